@@ -1,16 +1,22 @@
-# Debian package: Trellisor.so into /usr/lib/vst, where Linux hosts look
-# without configuration, and the renderer into /usr/bin. Built with
+# Where things install, one rule for every way of installing:
+#   cmake --install build --prefix P   P/lib/vst/Trellisor.so, P/bin/trellisor-*
+#   the Debian package                 the same under /usr
+#   the main job (scripts/run.sh)      copies Trellisor.so into the invoking
+#                                      user's ~/.vst itself; nothing here
+#                                      knows a home folder.
+# The renderer finds the plug-in from its own location (P/bin -> P/lib/vst),
+# so an installed renderer plays the plug-in installed with it.
+# Debian package: built with
 #   cmake --build build --target package     (or: cd build && cpack -G DEB)
-# The package rules use their own component, and the package installs only
-# that component, so that a plain `cmake --install` keeps installing into the
-# user's ~/.vst only and the package never carries that rule.
 if(TARGET Trellisor)
-  install(TARGETS Trellisor LIBRARY DESTINATION lib/vst COMPONENT deb EXCLUDE_FROM_ALL)
+  install(TARGETS Trellisor LIBRARY DESTINATION lib/vst)
 endif()
-if(TARGET trellisor-render)
-  install(TARGETS trellisor-render RUNTIME DESTINATION bin COMPONENT deb EXCLUDE_FROM_ALL)
-endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/trellisor COMPONENT deb EXCLUDE_FROM_ALL)
+foreach(program trellisor-render trellisor-editor-png)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION bin)
+  endif()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/trellisor)
 
 # The package version is the plug-in's vendor version, one digit per part:
 # 104 is 1.0.4.
@@ -33,8 +39,9 @@ set(CPACK_PACKAGE_VERSION "${TRELLISOR_PACKAGE_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Kestova Software, Halvoren")
 set(CPACK_PACKAGE_CONTACT "Kestova Software <support@kestova.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
-# Only the deb component: build tree, project name, component, subdirectory.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};deb;/")
+# Everything that `cmake --install` installs: build tree, project name,
+# component, subdirectory.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
 # Installed programs without their debugging sections.
 set(CPACK_STRIP_FILES ON)
@@ -54,9 +61,9 @@ Seven controls set how much of the spectrum is rebuilt, the threshold, the
 waveform, a pitch nudge, the frame size, whether the oscillators follow the
 measured frequencies, and an optional smoothing window.
 
-The plug-in, /usr/lib/vst/Trellisor.so, is found by Linux VST hosts such as
-Ardour, REAPER, Bitwig Studio, Carla and Qtractor without configuration; it
-reports 1024 samples of latency, which the host compensates. The package also
-ships trellisor-render, which renders audio files through the plug-in
-offline.")
+The plug-in is /usr/lib/vst/Trellisor.so, a folder on the default VST path
+of Ardour 7 and MusE 4; other hosts may need it added to their VST folders.
+It reports 1024 samples of latency, which Ardour compensates. The package
+also ships trellisor-render, which renders audio files through the plug-in
+offline, and trellisor-editor-png, which draws its editor to a picture.")
 include(CPack)

@@ -21,7 +21,7 @@ void Trellisor::paramUpdate(int k) {
     const float e = static_cast<float>(std::exp(static_cast<double>(thresh)));
     sizeIndex = k;
     threshold = std::fmaf(e, -0.18390322f, 0.5f);
-    waveType.store(truncClamp(type * 4.0f, 0, kNumWaves - 1), std::memory_order_relaxed);
+    waveType = truncClamp(type * 4.0f, 0, kNumWaves - 1);
     numOscillators = truncClamp(regen * static_cast<float>(binCount[k]), 0, binCount[k]);
     nudgeHz[k] = ((nudge + nudge) - 1.0f) * (binWidth[k] - 1.0f);
 
@@ -77,7 +77,7 @@ void Trellisor::runFrame(const float* in, float* out, int k) {
 // Adds the sounding oscillators of size k to out[0 .. N-1], in ascending
 // order for every sample, and runs the silent ones' phases on by N.
 void Trellisor::oscillatorBank(float* out, int k) {
-    const int wave = waveType.load(std::memory_order_relaxed);
+    const int wave = waveType;
     const float* sparse = wave == 0 ? waveEvery64[0] : wave == 4 ? waveEvery64[1] : nullptr;
     trellisor::runBank(isa, wave, waveTables[wave], sparse, magnitudes, oscPhase[k], oscIncrement[k],
                        numOscillators, threshold, out, frameSize[k]);

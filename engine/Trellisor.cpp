@@ -19,8 +19,13 @@ constexpr const char* kParamNames[kNumRealParams] = {
 constexpr const char* kParamLabels[kNumRealParams] = {
     "   dB   ", " percent", "  TYPE  ", "  on/off", " POINTS ", " Thresh ", "Win Type",
 };
+// The two inert indices have names of their own: hosts that store settings
+// by parameter name (Audacity, MusE) would otherwise let an inert 0.0
+// overwrite Regen, and Regen 0 is silence. Indices outside 0..8 keep the
+// historical answer.
+constexpr const char* kInertNames[kNumParams - kNumRealParams] = {"Unused 1 ", "Unused 2 "};
 constexpr const char* kWaveNames[Trellisor::kNumWaves] = {"Sine", "Tri", "Saw", "Square", "Mixed"};
-constexpr const char* kInertName = "  Regen  ";
+constexpr const char* kOutOfRangeName = "  Regen  ";
 
 constexpr float kDefaultFreqNudge = 0.5f;
 constexpr float kDefaultRegen = 0.25f;
@@ -99,8 +104,7 @@ Trellisor::Trellisor(audioMasterCallback audioMaster)
     // What the first parameter update gives from the defaults.
     threshold = std::fmaf(static_cast<float>(std::exp(static_cast<double>(kDefaultThresh))),
                           -0.18390322f, 0.5f);
-    waveType.store(trellisor::truncClamp(kDefaultType * 4.0f, 0, kNumWaves - 1),
-                   std::memory_order_relaxed);
+    waveType = trellisor::truncClamp(kDefaultType * 4.0f, 0, kNumWaves - 1);
     numOscillators = trellisor::truncClamp(kDefaultRegen * static_cast<float>(binCount[0]), 0,
                                            binCount[0]);
     frameKeepFreqs = kDefaultKeepFreqs;
@@ -168,8 +172,8 @@ void Trellisor::getParameterLabel(int32_t index, char* label) {
     std::strcpy(label, kParamLabels[index]);
 }
 
-// Index 2 names the wave type in force (set by the last frame), not the
-// stored Type value. Index 6 and the inert indices write nothing.
+// Index 2 names the wave type that the stored Type selects, so the text is
+// true while no audio runs. Index 6 and the inert indices write nothing.
 void Trellisor::getParameterDisplay(int32_t index, char* text) {
     if (text == nullptr) return;
     switch (index) {
@@ -181,8 +185,8 @@ void Trellisor::getParameterDisplay(int32_t index, char* text) {
             float2string(getParameter(index), text);
             break;
         case kType: {
-            const int w = waveType.load(std::memory_order_relaxed);
-            if (w >= 0 && w < kNumWaves) std::strcpy(text, kWaveNames[w]);
+            const float type = fType.load(std::memory_order_relaxed);
+            std::strcpy(text, kWaveNames[trellisor::truncClamp(type * 4.0f, 0, kNumWaves - 1)]);
             break;
         }
         default:
@@ -194,8 +198,10 @@ void Trellisor::getParameterName(int32_t index, char* text) {
     if (text == nullptr) return;
     if (index >= 0 && index < kNumRealParams) {
         std::strcpy(text, kParamNames[index]);
+    } else if (index >= kNumRealParams && index < kNumParams) {
+        std::strcpy(text, kInertNames[index - kNumRealParams]);
     } else {
-        std::strcpy(text, kInertName);
+        std::strcpy(text, kOutOfRangeName);
     }
 }
 

@@ -5,8 +5,7 @@
 // Threads: parameters are written by the host's UI or automation thread and
 // sampled by the audio thread once per frame. Each is one aligned 32-bit
 // float read and written whole (relaxed atomics compile to plain moves).
-// Everything else below is touched only by the audio thread, except
-// waveType, which the parameter display reads.
+// Everything else below is touched only by the audio thread.
 #pragma once
 
 #include <atomic>
@@ -130,7 +129,7 @@ protected:
     int binCount[3];
     int log2FrameSize[3];
     float threshold;
-    std::atomic<int> waveType;
+    int waveType;
     int numOscillators;
     int sizeIndex;
     int firstBlock;

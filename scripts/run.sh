@@ -7,13 +7,13 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target Trellisor trellisor-render
-cmake --install build
+# Into the invoking user's ~/.vst (under sudo: the user who ran sudo).
+./scripts/install-user.sh build
 mkdir -p demo
-build/trellisor-render --plugin "$HOME/.vst/Trellisor.so" --save-input demo/demo-in.wav \
+build/trellisor-render --save-input demo/demo-in.wav \
   --set regen=1 --set type=0.25 --set freqnudge=0.7 --set "win type=1" --set thresh=1 \
   --spectrogram demo/demo-spectra.png demo/demo-out.wav
 echo
-echo "Plug-in installed: $HOME/.vst/Trellisor.so"
 echo "Demo input:        $PWD/demo/demo-in.wav"
 echo "Rendered output:   $PWD/demo/demo-out.wav"
 echo "Spectrogram:       $PWD/demo/demo-spectra.png"

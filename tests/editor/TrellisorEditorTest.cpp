@@ -26,7 +26,7 @@ using editortest::HostRecorder;
 class ProbedEffect : public TrellisorEdit {
 public:
     using TrellisorEdit::TrellisorEdit;
-    int waveTypeInForce() const { return waveType.load(); }
+    int waveTypeInForce() const { return waveType; }
     int sizeIndexInForce() const { return sizeIndex; }
 };
 

@@ -326,8 +326,8 @@ TEST_P(HostileParameters, StayInsideTheTablesAndOutputStaysFinite) {
         }
         EXPECT_GE(fx->sizeIndex, 0);
         EXPECT_LE(fx->sizeIndex, 2);
-        EXPECT_GE(fx->waveType.load(), 0);
-        EXPECT_LE(fx->waveType.load(), 4);
+        EXPECT_GE(fx->waveType, 0);
+        EXPECT_LE(fx->waveType, 4);
         EXPECT_GE(fx->numOscillators, 0);
         EXPECT_LE(fx->numOscillators, fx->binCount[fx->sizeIndex]);
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "EngineProbe.h"
 
@@ -68,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{TextKind::Name, 0, "FreqNudge"}, TextCase{TextKind::Name, 1, "  Regen  "},
         TextCase{TextKind::Name, 2, "  Type   "}, TextCase{TextKind::Name, 3, "keepfreqs"},
         TextCase{TextKind::Name, 4, "FFT Size "}, TextCase{TextKind::Name, 5, " Thresh  "},
-        TextCase{TextKind::Name, 6, "Win Type "}, TextCase{TextKind::Name, 7, "  Regen  "},
-        TextCase{TextKind::Name, 8, "  Regen  "}, TextCase{TextKind::Name, -1, "  Regen  "},
+        TextCase{TextKind::Name, 6, "Win Type "}, TextCase{TextKind::Name, 7, "Unused 1 "},
+        TextCase{TextKind::Name, 8, "Unused 2 "}, TextCase{TextKind::Name, -1, "  Regen  "},
         TextCase{TextKind::Name, 1000, "  Regen  "},
         TextCase{TextKind::Label, 0, "   dB   "}, TextCase{TextKind::Label, 1, " percent"},
         TextCase{TextKind::Label, 2, "  TYPE  "}, TextCase{TextKind::Label, 3, "  on/off"},
@@ -120,25 +121,29 @@ TEST(ParameterTable, StoresHostValuesUnchanged) {
     }
 }
 
-TEST(ParameterTable, TypeDisplayFollowsWaveTypeAfterOneFrame) {
+// The Type display names the waveform the stored value selects (truncated
+// toward zero, clamped to the five names) at once, with no frame run; a
+// frame run afterwards changes nothing.
+TEST(ParameterTable, TypeDisplayNamesTheStoredType) {
     auto fx = makeProbe();
+    const struct { float type; const char* name; } cases[] = {
+        {1.0f, "Mixed"}, {0.75f, "Square"}, {0.5f, "Saw"}, {0.25f, "Tri"}, {0.0f, "Sine"},
+        {0.99f, "Square"}, {0.2499f, "Sine"}, {0.74f, "Saw"}, {2.0f, "Mixed"}, {-0.5f, "Sine"},
+        {std::numeric_limits<float>::infinity(), "Mixed"}, {-std::numeric_limits<float>::infinity(), "Sine"},
+        {std::nanf(""), "Sine"}, {1e30f, "Mixed"},
+    };
     std::vector<float> in(256, 0.0f), out0(256), out1(256);
     float* ins[2] = {in.data(), in.data()};
     float* outs[2] = {out0.data(), out1.data()};
-    const struct { float type; const char* name; } cases[] = {
-        {1.0f, "Mixed"}, {0.75f, "Square"}, {0.5f, "Saw"}, {0.25f, "Tri"}, {0.0f, "Sine"}, {0.99f, "Square"},
-    };
-    const char* previous = "Sine";
     for (const auto& c : cases) {
         fx->setParameter(kType, c.type);
         TextBuffer before = canaryBuffer();
         fx->getParameterDisplay(kType, before.data());
-        expectText(before, previous);
+        expectText(before, c.name);
         fx->processReplacing(ins, outs, 256);
         TextBuffer after = canaryBuffer();
         fx->getParameterDisplay(kType, after.data());
         expectText(after, c.name);
-        previous = c.name;
     }
 }
 

@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(Values, ThresholdMapping,
 TEST(ParamUpdate, StartingValuesEqualTheFirstUpdateFromDefaults) {
     auto fx = makeProbe();
     const float threshold = fx->threshold;
-    const int wave = fx->waveType.load();
+    const int wave = fx->waveType;
     const int count = fx->numOscillators;
     fx->paramUpdate();
     EXPECT_EQ(fx->threshold, threshold);
-    EXPECT_EQ(fx->waveType.load(), wave);
+    EXPECT_EQ(fx->waveType, wave);
     EXPECT_EQ(fx->numOscillators, count);
     EXPECT_EQ(count, 32);
     EXPECT_EQ(fx->sizeIndex, 0);
@@ -76,7 +76,7 @@ TEST_P(IndexMapping, TruncatedAndClamped) {
     fx->setParameter(c.param, c.value);
     fx->paramUpdate();
     EXPECT_EQ(fx->sizeIndex, c.sizeIndex);
-    EXPECT_EQ(fx->waveType.load(), c.waveType);
+    EXPECT_EQ(fx->waveType, c.waveType);
     EXPECT_EQ(fx->numOscillators, c.numOscillators);
 }
 

@@ -2,6 +2,8 @@
 // record's bytes and a few opcodes through the record's function pointers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -186,24 +188,60 @@ TEST_F(BlackBoxTest, ABinCentredCosineComesBackAsItsOscillatorAfterTheLatency) {
     EXPECT_EQ(dispatch(r, kEffClose), 1);
 }
 
-TEST_F(BlackBoxTest, TypeDisplayFollowsTheWaveTypeInForceAfterOneFrame) {
+// Hosts that keep settings by parameter name (Audacity turns spaces into
+// underscores, MusE trims them) must see nine different names: an inert
+// index named like Regen would overwrite Regen with 0.0, which is silence.
+TEST_F(BlackBoxTest, EveryParameterNameIsDistinctAsHostsKeyThem) {
     Record* r = main(Host::callback);
     ASSERT_NE(r, nullptr);
-    auto processReplacing = field<Process>(r, offset::processReplacing);
-    auto setParameter = field<SetParameter>(r, offset::setParameter);
+    const int32_t count = field<int32_t>(r, offset::numParams);
+    ASSERT_EQ(count, 9);
+    auto trimmed = [](std::string s) {
+        const size_t first = s.find_first_not_of(' ');
+        if (first == std::string::npos) return std::string();
+        return s.substr(first, s.find_last_not_of(' ') - first + 1);
+    };
+    auto underscored = [](std::string s) {
+        for (char& c : s)
+            if (c == ' ') c = '_';
+        return s;
+    };
+    std::vector<std::string> names;
+    size_t longestReal = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        names.push_back(text(r, kEffGetParamName, i));
+        if (i < 7) longestReal = std::max(longestReal, names.back().size());
+    }
+    EXPECT_EQ(names[1], "  Regen  ");
+    for (int32_t i = 7; i < count; ++i) {
+        EXPECT_FALSE(trimmed(names[i]).empty()) << i;
+        EXPECT_LE(names[i].size(), longestReal) << i;
+        std::string lower = names[i];
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(lower.find("unused"), std::string::npos) << "index " << i << " does nothing; its name says so";
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        for (int32_t j = i + 1; j < count; ++j) {
+            EXPECT_NE(trimmed(names[i]), trimmed(names[j])) << i << " and " << j;
+            EXPECT_NE(underscored(names[i]), underscored(names[j])) << i << " and " << j;
+            EXPECT_NE(underscored(trimmed(names[i])), underscored(trimmed(names[j]))) << i << " and " << j;
+        }
+    }
+    EXPECT_EQ(dispatch(r, kEffClose), 1);
+}
 
-    setParameter(r, 2, 0.5f);  // truncate(0.5 * 4) = 2: saw
-    EXPECT_EQ(text(r, kEffGetParamDisplay, 2), "Sine") << "not in force before a frame";
-    std::vector<float> in(256, 0.0f), out(256);
-    float* ins[] = {in.data(), in.data()};
-    float* outs[] = {out.data(), out.data() + 0};
-    std::vector<float> out2(256);
-    outs[1] = out2.data();
-    processReplacing(r, ins, outs, 256);
-    EXPECT_EQ(text(r, kEffGetParamDisplay, 2), "Saw");
-    setParameter(r, 2, 1.0f);
-    processReplacing(r, ins, outs, 256);
-    EXPECT_EQ(text(r, kEffGetParamDisplay, 2), "Mixed");
+// A host whose engine is stopped still shows the Type it stored.
+TEST_F(BlackBoxTest, TypeDisplayNamesTheStoredTypeWithoutAudio) {
+    Record* r = main(Host::callback);
+    ASSERT_NE(r, nullptr);
+    auto setParameter = field<SetParameter>(r, offset::setParameter);
+    const struct { float type; const char* name; } cases[] = {
+        {0.5f, "Saw"}, {1.0f, "Mixed"}, {0.25f, "Tri"}, {0.75f, "Square"}, {0.0f, "Sine"},
+    };
+    for (const auto& c : cases) {
+        setParameter(r, 2, c.type);
+        EXPECT_EQ(text(r, kEffGetParamDisplay, 2), c.name) << c.type;
+    }
     EXPECT_EQ(dispatch(r, kEffClose), 1);
 }
 

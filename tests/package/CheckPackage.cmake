@@ -1,6 +1,6 @@
 # Checks of the Debian package, run with cmake -P:
 #   -DMODE=build    -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DOUT=dir
-#   -DMODE=contents -DOUT=dir -DROOT=scratch
+#   -DMODE=contents -DOUT=dir -DROOT=scratch -DBUILD=tree -DDECOY=other.so
 #   -DMODE=scanner  -DOUT=dir -DROOT=scratch [-DSCANNER=path] [-DSANITIZED=1]
 # A check that cannot run for want of an external tool prints "SKIP:" and
 # returns normally; anything wrong is a FATAL_ERROR.
@@ -54,7 +54,7 @@ elseif(MODE STREQUAL "contents")
   find_package_file(deb)
   unpack("${deb}" "${ROOT}")
 
-  # Exactly the plug-in and the renderer, besides documentation.
+  # Exactly the plug-in and the two programs, besides documentation.
   file(GLOB_RECURSE files RELATIVE "${ROOT}" LIST_DIRECTORIES false "${ROOT}/*")
   set(programs)
   foreach(f IN LISTS files)
@@ -64,8 +64,9 @@ elseif(MODE STREQUAL "contents")
     list(APPEND programs "${f}")
   endforeach()
   list(SORT programs)
-  if(NOT programs STREQUAL "usr/bin/trellisor-render;usr/lib/vst/Trellisor.so")
-    fail("the package holds ${files}; expected usr/bin/trellisor-render, usr/lib/vst/Trellisor.so and docs only")
+  if(NOT programs STREQUAL "usr/bin/trellisor-editor-png;usr/bin/trellisor-render;usr/lib/vst/Trellisor.so")
+    fail("the package holds ${files}; expected usr/bin/trellisor-editor-png, usr/bin/trellisor-render, "
+         "usr/lib/vst/Trellisor.so and docs only")
   endif()
   set(plugin "${ROOT}/usr/lib/vst/Trellisor.so")
   set(renderer "${ROOT}/usr/bin/trellisor-render")
@@ -104,6 +105,24 @@ elseif(MODE STREQUAL "contents")
       fail("${field} is '${got}', expected '${want}'")
     endif()
   endforeach()
+  # Without --plugin the packaged renderer plays the packaged plug-in, even
+  # with a different Trellisor.so in the user's ~/.vst; and it holds no path
+  # of the build tree, so it works the same once that tree is gone.
+  file(MAKE_DIRECTORY "${ROOT}/home/.vst")
+  file(COPY_FILE "${DECOY}" "${ROOT}/home/.vst/Trellisor.so")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LXVST_PATH --unset=VST_PATH "HOME=${ROOT}/home"
+                          "${renderer}" --info
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE info ERROR_VARIABLE info)
+  if(NOT rc EQUAL 0 OR NOT info MATCHES "plug-in: *${plugin}\n" OR NOT info MATCHES "chosen: *installed with this program")
+    fail("the packaged renderer does not play the packaged plug-in by default (${rc}):\n${info}")
+  endif()
+  foreach(binary "${renderer}" "${ROOT}/usr/bin/trellisor-editor-png" "${plugin}")
+    file(STRINGS "${binary}" hits REGEX "${BUILD}")
+    if(hits)
+      fail("${binary} holds the build tree's path ${BUILD}: ${hits}")
+    endif()
+  endforeach()
+
   control_field("${deb}" Description description)
   string(REPLACE "\n" ";" description_lines "${description}")
   list(LENGTH description_lines description_count)
@@ -121,7 +140,7 @@ elseif(MODE STREQUAL "contents")
   # The package names alone: versions dropped, alternatives split.
   string(REGEX REPLACE " *\\([^)]*\\)" "" depends_names "${depends}")
   string(REGEX REPLACE " *[,|] *" ";" depends_names "${depends_names}")
-  foreach(binary "${plugin}" "${renderer}")
+  foreach(binary "${plugin}" "${renderer}" "${ROOT}/usr/bin/trellisor-editor-png")
     execute_process(COMMAND objdump -p "${binary}" OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       fail("objdump -p ${binary} failed")

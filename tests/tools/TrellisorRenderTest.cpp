@@ -92,16 +92,17 @@ INSTANTIATE_TEST_SUITE_P(Settings, TrellisorBlockInvariance,
                                            std::vector<std::string>{"FFT Size=0.5", "thresh=1", "freqnudge=0.8"}));
 
 TEST_F(TrellisorRender, ListParamsShowsTheEffectsTexts) {
-    RenderRun run = render(withPlugin(kTrellisor, {"--list-params", "--set", "  Regen  =0.5"}));
+    RenderRun run = render(withPlugin(kTrellisor, {"--list-params", "--set", "  Regen  =0.5", "--set", "type=0.5"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* row : {
              "    0  \"FreqNudge\"               \"   dB   \"    0.500000  \"0.500000\"",
              "    1  \"  Regen  \"               \" percent\"    0.500000  \"0.500000\"",
-             "    2  \"  Type   \"               \"  TYPE  \"    0.000000  \"Sine\"",
+             "    2  \"  Type   \"               \"  TYPE  \"    0.500000  \"Saw\"",
              "    3  \"keepfreqs\"               \"  on/off\"    0.000000  \"0.000000\"",
              "    4  \"FFT Size \"               \" POINTS \"    0.000000  \"0.000000\"",
              "    5  \" Thresh  \"               \" Thresh \"    0.850000  \"0.850000\"",
-             "    7  \"  Regen  \"               \"\"            0.000000  \"\"",
+             "    7  \"Unused 1 \"               \"\"            0.000000  \"\"",
+             "    8  \"Unused 2 \"               \"\"            0.000000  \"\"",
          }) {
         EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
     }

@@ -2,7 +2,6 @@
 // VST 2 plug-in offline and writes the result, optionally with a picture of
 // the input's and output's spectrograms.
 #include <unistd.h>
-#include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -17,77 +16,16 @@
 #include "AudioFileWriter.h"
 #include "DemoSignal.h"
 #include "ParameterAssignment.h"
+#include "PluginSearch.h"
 #include "ProgressMeter.h"
 #include "RenderError.h"
 #include "Renderer.h"
 #include "SpectrumPicture.h"
 #include "VstHost.h"
 
-#ifndef TRELLISOR_DEFAULT_PLUGIN
-#define TRELLISOR_DEFAULT_PLUGIN ""
-#endif
-
 namespace {
 
 constexpr const char* kTool = "trellisor-render";
-constexpr const char* kPluginFile = "Trellisor.so";
-
-bool isFile(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-std::string executableFolder() {
-    char buffer[4096];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return {};
-    std::string path(buffer, static_cast<size_t>(length));
-    return path.substr(0, path.rfind('/') + 1);
-}
-
-// Folders where Linux hosts look for VST 2 plug-ins.
-std::vector<std::string> vstFolders() {
-    std::vector<std::string> folders;
-    for (const char* variable : {"LXVST_PATH", "VST_PATH"}) {
-        const char* value = std::getenv(variable);
-        if (value == nullptr) continue;
-        std::string list = value;
-        size_t start = 0;
-        while (start <= list.size()) {
-            size_t end = list.find(':', start);
-            if (end == std::string::npos) end = list.size();
-            if (end > start) folders.push_back(list.substr(start, end - start) + "/");
-            start = end + 1;
-        }
-    }
-    if (const char* home = std::getenv("HOME")) folders.push_back(std::string(home) + "/.vst/");
-    folders.push_back("/usr/local/lib/vst/");
-    folders.push_back("/usr/lib/vst/");
-    return folders;
-}
-
-// The plug-in to load: --plugin as given (or, for a bare name that is no
-// file here, NAME or NAME.so in the VST folders); by default the Trellisor.so
-// beside this program, then the one of the build tree, then the VST folders.
-std::string findPlugin(const std::string& requested) {
-    if (!requested.empty()) {
-        if (isFile(requested) || requested.find('/') != std::string::npos) return requested;
-        for (const std::string& folder : vstFolders()) {
-            for (const std::string& name : {requested, requested + ".so"})
-                if (isFile(folder + name)) return folder + name;
-        }
-        return requested;  // dlopen reports why it is not there
-    }
-    std::vector<std::string> candidates = {executableFolder() + kPluginFile, TRELLISOR_DEFAULT_PLUGIN};
-    for (const std::string& folder : vstFolders()) candidates.push_back(folder + kPluginFile);
-    std::string looked;
-    for (const std::string& candidate : candidates) {
-        if (candidate.empty()) continue;
-        if (isFile(candidate)) return candidate;
-        looked += (looked.empty() ? "" : ", ") + candidate;
-    }
-    throw RenderError(kExitPlugin, std::string("no plug-in found (looked for ") + looked + "); use --plugin PATH");
-}
 
 // Texts from the plug-in, printable: control characters become '?'.
 std::string printable(const std::string& text) {
@@ -134,9 +72,10 @@ std::string decodeFlags(int32_t flags) {
     return out.empty() ? "none" : out;
 }
 
-void printInfo(VstHost& host) {
+void printInfo(VstHost& host, const PluginChoice& choice) {
     AEffect* e = host.effect();
     std::printf("plug-in:        %s\n", host.path().c_str());
+    std::printf("chosen:         %s\n", choice.reason.c_str());
     std::printf("entry point:    %s\n", host.entryName().c_str());
     std::printf("vendor:         %s\n", printable(host.vendor()).c_str());
     std::printf("product:        %s\n", printable(host.product()).c_str());
@@ -215,7 +154,9 @@ int run(const Options& options) {
     AudioData input;
     if (!inspectOnly) input = inputPath.empty() ? DemoSignal::make() : AudioFileReader::read(inputPath);
 
-    VstHost host(findPlugin(options.plugin));
+    const PluginChoice choice = findPlugin(options.plugin, processSearchContext());
+    if (options.verbose) std::fprintf(stderr, "%s: plug-in %s (%s)\n", kTool, choice.path.c_str(), choice.reason.c_str());
+    VstHost host(choice.path);
     std::vector<std::string> names;
     for (int32_t i = 0; i < host.numParams(); ++i) names.push_back(host.paramName(i));
     std::vector<std::pair<int32_t, float>> resolved;
@@ -225,7 +166,7 @@ int run(const Options& options) {
     for (const auto& [index, value] : resolved) host.setParameter(index, value);
 
     if (inspectOnly) {
-        if (options.info) printInfo(host);
+        if (options.info) printInfo(host, choice);
         if (options.info && options.listParams) std::printf("\n");
         if (options.listParams) printParams(host);
         return kExitOk;
@@ -315,8 +256,8 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
-    CLI::App app{"Runs audio through a VST 2 plug-in offline (by default the Trellisor plug-in built "
-                 "beside this program) and writes the result. Without INPUT a built-in 8-second demo "
+    CLI::App app{"Runs audio through a VST 2 plug-in offline (by default the Trellisor plug-in built or "
+                 "installed with this program) and writes the result. Without INPUT a built-in 8-second demo "
                  "signal is rendered.",
                  kTool};
     app.add_option("files", options.files, "[INPUT] OUTPUT: input audio (any format libsndfile reads) and "
@@ -349,6 +290,9 @@ int main(int argc, char** argv) {
                "  trellisor-render demo-out.wav\n"
                "  trellisor-render --set regen=0.5 --set type=0.75 --spectrogram voice.png voice.wav voice-out.flac\n"
                "  trellisor-render --plugin /usr/lib/vst/ZamDelay-vst.so --list-params\n"
+               "Without --plugin the first Trellisor.so found is loaded: beside this program, in P/lib/vst\n"
+               "when this program is P/bin/trellisor-render, in the folders of LXVST_PATH and VST_PATH,\n"
+               "in ~/.vst, /usr/local/lib/vst, /usr/lib/vst (--info tells which and why).\n"
                "Exit codes: 0 ok, 1 internal, 2 command line, 3 input, 4 plug-in, 5 output.");
     try {
         app.parse(argc, argv);
