@@ -92,7 +92,11 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
             key.character = index;
             key.virt = static_cast<uint8_t>(value & 0xFF);
             key.modifier = modifierFromOpt(opt);
-            return opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
+            const int32_t answer = opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
+            // The editor answers -1 for a key no view used. Hosts read any
+            // non-zero answer as "used" and drop the key, so the host is told
+            // 1 for a used key and 0 for one it should handle itself.
+            return answer == -1 ? 0 : 1;
         }
         case effSetEditKnobMode:
             if (!editor) return 0;

@@ -88,10 +88,12 @@ std::vector<HostCall> takeCalls() {
 
 // ------------------------------------------------------------- the host's UI thread
 
-// Runs every dispatcher call of the test and effEditIdle about every 33 ms.
+// Runs every dispatcher call of the test and effEditIdle about every 33 ms;
+// before each idle, eachPass (when set) does the host's own event handling.
 class UiThread {
 public:
-    explicit UiThread(AEffect* effect) : effect(effect), thread([this] { run(); }) {}
+    explicit UiThread(AEffect* effect, std::function<void()> eachPass = {})
+        : effect(effect), eachPass(std::move(eachPass)), thread([this] { run(); }) {}
     ~UiThread() {
         stopping = true;
         thread.join();
@@ -120,6 +122,8 @@ private:
             }
             for (auto& t : pending)
                 t();
+            if (eachPass)
+                eachPass();
             if (idling) {
                 effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
                 ++idles;
@@ -128,6 +132,7 @@ private:
         }
     }
     AEffect* effect;
+    std::function<void()> eachPass;
     std::mutex mutex;
     std::deque<std::packaged_task<intptr_t()>> tasks;
     std::atomic<bool> stopping{false};
@@ -165,13 +170,16 @@ protected:
             << "error " << xcb_connection_has_error(conn) << " on " << (getenv("DISPLAY") ? getenv("DISPLAY") : "(none)");
         screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
         hostWindow = xcb_generate_id(conn);
-        const uint32_t values[] = {screen->white_pixel, 1};
+        // Like a host's window, it takes the keys and forwards them.
+        const uint32_t values[] = {screen->white_pixel, 1, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
         xcb_create_window(conn, XCB_COPY_FROM_PARENT, hostWindow, screen->root, 0, 0,
                           uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                          values);
         xcb_map_window(conn, hostWindow);
         sync();
-        ui = std::make_unique<UiThread>(effect);
+        hostKeysyms = xcb_key_symbols_alloc(conn);
+        ui = std::make_unique<UiThread>(effect, [this] { forwardKeys(); });
     }
 
     void TearDown() override {
@@ -181,6 +189,8 @@ protected:
             ui->dispatch(effClose);
             ui.reset();
         }
+        if (hostKeysyms)
+            xcb_key_symbols_free(hostKeysyms);
         if (conn) {
             xcb_destroy_window(conn, hostWindow);
             xcb_disconnect(conn);
@@ -190,6 +200,61 @@ protected:
     }
 
     void sync() { free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr)); }
+
+    // The host's key handling, on its UI thread: every key that reaches the
+    // host's window is forwarded through effEditKeyDown / effEditKeyUp with
+    // the character or virtual key code, as Linux hosts do, and the
+    // plug-in's answer is recorded.
+    struct ForwardedKey {
+        uint32_t keysym;
+        bool down;
+        intptr_t answer;
+    };
+    void forwardKeys() {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(conn)) {
+            const uint8_t type = e->response_type & 0x7f;
+            if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
+                const uint32_t sym = xcb_key_symbols_get_keysym(hostKeysyms, k->detail, 0);
+                int32_t character = 0;
+                intptr_t virt = 0;
+                switch (sym) {
+                case 0xff51: virt = 11; break;   // left
+                case 0xff52: virt = 12; break;   // up
+                case 0xff53: virt = 13; break;   // right
+                case 0xff54: virt = 14; break;   // down
+                case 0x0020: virt = 7; break;    // space
+                case 0xffe3: virt = 55; break;   // control
+                default: character = int32_t(sym < 0x100 ? sym : 0); break;
+                }
+                const bool down = type == XCB_KEY_PRESS;
+                const intptr_t answer = effect->dispatcher(effect, down ? effEditKeyDown : effEditKeyUp, character,
+                                                           virt, nullptr, 0.0f);
+                std::lock_guard<std::mutex> lock(keysMutex);
+                forwarded.push_back({sym, down, answer});
+            }
+            free(e);
+        }
+    }
+    std::vector<ForwardedKey> takeForwarded() {
+        std::lock_guard<std::mutex> lock(keysMutex);
+        std::vector<ForwardedKey> out;
+        out.swap(forwarded);
+        return out;
+    }
+    // Waits up to two seconds for the host to have forwarded a press of keysym.
+    bool waitForForwarded(uint32_t keysym) {
+        for (int i = 0; i < 200; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(keysMutex);
+                for (const ForwardedKey& k : forwarded)
+                    if (k.keysym == keysym && k.down)
+                        return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
 
     void openEditor() {
         ASSERT_EQ(ui->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(hostWindow))), 1);
@@ -278,6 +343,9 @@ protected:
     AEffect* effect = nullptr;
     int width = 0;
     int height = 0;
+    xcb_key_symbols_t* hostKeysyms = nullptr;
+    std::mutex keysMutex;
+    std::vector<ForwardedKey> forwarded;
     xcb_connection_t* conn = nullptr;
     xcb_screen_t* screen = nullptr;
     xcb_window_t hostWindow = 0;
@@ -359,17 +427,30 @@ TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
     EXPECT_EQ(calls[0].opt, 0.5f);
     EXPECT_EQ(parameter(0), 0.5f);
 
-    // An arrow key on the keyboard: the focus left the sliders with the last
-    // click, so it reaches Thresh, the last view that takes keys.
+    // Keys typed with the pointer over the editor reach the host's window,
+    // which forwards them. An arrow key: the focus left the sliders with the
+    // last click, so it reaches Thresh, the last view that takes keys, and
+    // the answer is 1 (used); Space is used by no view: 0, the host's.
+    takeForwarded();
     moveTo(100, 40);
     key(0xff52, true);   // Up
     key(0xff52, false);
     EXPECT_TRUE(waitForCall(audioMasterAutomate, 5)) << "the key did not reach Thresh";
+    key(0x20, true);     // Space
+    key(0x20, false);
+    EXPECT_TRUE(waitForForwarded(0x20)) << "Space did not reach the host's window";
     waitIdles(3);
     calls = takeCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FLOAT_EQ(calls[0].opt, 0.95f);
     EXPECT_FLOAT_EQ(parameter(5), 0.95f);
+    const std::vector<ForwardedKey> keys = takeForwarded();
+    ASSERT_EQ(keys.size(), 4u) << "Up and Space, down and up, each forwarded once";
+    EXPECT_EQ(keys[0].keysym, 0xff52u);
+    EXPECT_EQ(keys[0].answer, 1) << "a used key is answered 1";
+    EXPECT_EQ(keys[2].keysym, 0x20u);
+    EXPECT_EQ(keys[2].answer, 0) << "a key no view uses is answered 0";
+    EXPECT_EQ(keys[3].answer, 0);
 
     // The screen: Regen's handle top at row 87 + trunc(0.25 x 104) = 113.
     shot = screenshot();

@@ -374,7 +374,7 @@ TEST_F(EditorBinding, ArrowKeysReachThreshUntilASliderIsClicked) {
     mouseAt(CPoint(30, 100));   // a click elsewhere ends the focus
     EXPECT_EQ(dispatch(effEditKeyDown, 0, 13), 1);
     EXPECT_FLOAT_EQ(parameter(kThresh), 1.0f);
-    EXPECT_EQ(dispatch(effEditKeyDown, 'x', 0), -1);
+    EXPECT_EQ(dispatch(effEditKeyDown, 'x', 0), 0);
 }
 
 TEST_F(EditorBinding, SetParameterReadsTheValueBackFromTheEffect) {
@@ -495,7 +495,7 @@ TEST_F(EditorBinding, SecondOpenReplacesTheFirstWindow) {
 
 TEST_F(EditorBinding, ClosedEditorAnswersWithoutFrame) {
     EXPECT_EQ(dispatch(effEditMouse, 30, 143), 1);
-    EXPECT_EQ(dispatch(effEditKeyDown, 0, 12), -1);
+    EXPECT_EQ(dispatch(effEditKeyDown, 0, 12), 0);
     EXPECT_EQ(parameter(kThresh), 0.85f);
     dispatch(effEditClose);   // closing a closed editor is harmless
     EXPECT_EQ(editor->getFrame(), nullptr);

@@ -329,21 +329,23 @@ TEST_F(AudioEffectTest, KeyOpcodesBuildTheKeyRecord) {
         int32_t character;
         uint8_t virt;
         uint8_t modifier;
-        intptr_t answer;
+        int32_t editorAnswer;
+        intptr_t answer;   // hosts read non-zero as "used": 1 used, 0 not used
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {effEditKeyDown, 97, 0, 1.9f, 97, 0, 1, 11},
-        {effEditKeyUp, 97, 0, 1.9f, 97, 0, 1, 12},
-        {effEditKeyDown, 0, 0x1FF, 3.0f, 0, 0xFF, 3, 11},
-        {effEditKeyDown, 65, 0x141, 258.7f, 65, 0x41, 2, 11},
-        {effEditKeyUp, -5, -1, -1.5f, -5, 0xFF, 0xFF, 12},
-        {effEditKeyDown, 1, 2, nan, 1, 2, 0, 11},
-        {effEditKeyDown, 1, 2, 1e20f, 1, 2, 0, 11},
+        {effEditKeyDown, 97, 0, 1.9f, 97, 0, 1, 1, 1},
+        {effEditKeyUp, 97, 0, 1.9f, 97, 0, 1, 1, 1},
+        {effEditKeyDown, 0, 0x1FF, 3.0f, 0, 0xFF, 3, 11, 1},
+        {effEditKeyDown, 65, 0x141, 258.7f, 65, 0x41, 2, 1, 1},
+        {effEditKeyUp, -5, -1, -1.5f, -5, 0xFF, 0xFF, -1, 0},
+        {effEditKeyDown, 1, 2, nan, 1, 2, 0, -1, 0},
+        {effEditKeyDown, 1, 2, 1e20f, 1, 2, 0, 0, 1},
     };
     for (const Case& c : cases) {
         ProbeEffect effect(nullptr);
         auto* editor = new RecordingEditor(&effect);
+        editor->keyAnswer = c.editorAnswer;
         effect.installEditor(editor);
         AEffect* e = effect.getAeffect();
         EXPECT_EQ(dispatch(e, c.opcode, c.index, c.value, nullptr, c.opt), c.answer);

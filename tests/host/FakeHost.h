@@ -72,11 +72,11 @@ public:
     }
     int32_t onKeyDown(VstKeyCode& keyCode) override {
         lastDown = keyCode;
-        return 11;
+        return keyAnswer;
     }
     int32_t onKeyUp(VstKeyCode& keyCode) override {
         lastUp = keyCode;
-        return 12;
+        return keyAnswer;
     }
     int32_t setKnobMode(int val) override {
         knobMode = val;
@@ -91,6 +91,7 @@ public:
     VstKeyCode lastDown{-1, 0xEE, 0xEE};
     VstKeyCode lastUp{-1, 0xEE, 0xEE};
     int knobMode = -1;
+    int32_t keyAnswer = 11;   // what the editor answers to keys: -1 is "not used"
 
 private:
     bool* destroyed;

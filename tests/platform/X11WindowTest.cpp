@@ -133,7 +133,9 @@ public:
             return;
         screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         parent_ = xcb_generate_id(c_);
-        uint32_t values[] = {screen_->black_pixel, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        // Like a host's window, the parent takes keys.
+        uint32_t values[] = {screen_->black_pixel, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+                                                       XCB_EVENT_MASK_KEY_RELEASE};
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, parent_, screen_->root, int16_t(x), int16_t(y), 200, 150, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
                           values);
@@ -250,6 +252,23 @@ public:
         sync();
     }
     void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+    // Keyboard focus follows the pointer (the server's default without a
+    // window manager), or stays on the host's top-level window.
+    void focusFollowsPointer() {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+        sync();
+    }
+    void focusHostWindow() {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, parent_, XCB_CURRENT_TIME);
+        sync();
+    }
+    xcb_window_t parentWindow() const { return parent_; }
+    xcb_keycode_t keycode(uint32_t keysym) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(keysyms_, keysym);
+        xcb_keycode_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        return code;
+    }
 
     // --- an XDND drag source on the test's connection
     xcb_atom_t atom(char const* name) {
@@ -492,22 +511,38 @@ TEST_F(X11Window, RepaintsFromItsPortOnExpose) {
     EXPECT_EQ(host->screenPixel(*window, 63, 0), kBlue);
 }
 
-TEST_F(X11Window, KeysAndWheelReachTheListener) {
-    host->moveTo(Point{10, 10});   // keyboard focus follows the pointer
+// Hosts take keys on their own windows and forward what they choose; the
+// editor's child window must not take them away. Typed with the pointer
+// over the editor, in both focus modes, a key reaches the host's window and
+// never the editor's listener.
+class X11WindowKeys : public X11Window, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(X11WindowKeys, AKeyTypedOverTheEditorReachesTheHostsWindow) {
+    if (GetParam())
+        host->focusHostWindow();
+    else
+        host->focusFollowsPointer();
+    host->moveTo(Point{10, 10});   // over the editor's window
     host->sync();
-    host->key('a');
-    host->key(0xff51);          // Left
-    host->key('b', true);       // shift + b
-    // a, Left, the Shift key itself, then B with the shift modifier.
-    ASSERT_TRUE(waitFor(*window, [&] { return recorder.keys.size() >= 4; })) << recorder.keys.size();
-    EXPECT_EQ(recorder.keys[0].character, 'a');
-    EXPECT_EQ(recorder.keys[0].virt, 0);
-    EXPECT_EQ(recorder.keys[0].modifier, 0);
-    EXPECT_EQ(recorder.keys[1].virt, kVirtLeft);
-    EXPECT_EQ(recorder.keys[1].character, 0);
-    EXPECT_EQ(recorder.keys[2].virt, kVirtShift);
-    EXPECT_EQ(recorder.keys[3].character, 'B');
-    EXPECT_EQ(recorder.keys[3].modifier, kKeyShift);
+    host->key(' ');
+    auto* e = reinterpret_cast<xcb_key_press_event_t*>(host->awaitEvent(*window, XCB_KEY_PRESS));
+    ASSERT_NE(e, nullptr) << "the host's window never received the Space";
+    EXPECT_EQ(e->detail, host->keycode(' '));
+    EXPECT_EQ(e->event, host->parentWindow());
+    std::free(e);
+    for (int i = 0; i < 5; ++i)
+        window->processEvents();
+    EXPECT_TRUE(recorder.keys.empty()) << "the editor's window took a key";
+}
+
+INSTANTIATE_TEST_SUITE_P(FocusModes, X11WindowKeys, ::testing::Values(false, true),
+                         [](::testing::TestParamInfo<bool> const& info) {
+                             return info.param ? std::string("FocusOnHostWindow") : std::string("FocusFollowsPointer");
+                         });
+
+TEST_F(X11Window, WheelReachesTheListener) {
+    host->moveTo(Point{10, 10});
+    host->sync();
     host->press(*window, Point{10, 10}, 4);
     host->release(*window, Point{10, 10}, 4);
     host->press(*window, Point{10, 10}, 5);
@@ -562,7 +597,10 @@ TEST_F(X11Window, ATrackingLoopPollsThePointerAndDrawsUntilTheRelease) {
     ASSERT_TRUE(waitFor(*window, [&] { return recorder.clicks.size() == 2; }));
     ASSERT_FALSE(track.empty());
     EXPECT_EQ(track.front(), (Point{4, 4}));
-    EXPECT_EQ(track.back(), (Point{30, 20}));
+    // The middle button's press moved the pointer to (31, 21) before the
+    // release: the loop sees every place the pointer held while the button
+    // was down, the last one included.
+    EXPECT_EQ(track.back(), (Point{31, 21}));
     EXPECT_EQ(recorder.clicks[1].button, kButtonMiddle) << "the click during the loop comes after it, once";
 }
 

@@ -131,8 +131,8 @@ const Scenario kScenarios[] = {
          dispatch(e, effEditDraw);
          dispatch(e, effEditMouse, 100, 100);
          dispatch(e, effEditKey, 0, 'a');
-         EXPECT_EQ(dispatch(e, effEditKeyDown, 'a', 0, nullptr, 0.0f), -1) << "no frame: not handled";
-         EXPECT_EQ(dispatch(e, effEditKeyUp, 'a', 0, nullptr, 0.0f), -1);
+         EXPECT_EQ(dispatch(e, effEditKeyDown, 'a', 0, nullptr, 0.0f), 0) << "no frame: not handled";
+         EXPECT_EQ(dispatch(e, effEditKeyUp, 'a', 0, nullptr, 0.0f), 0);
          dispatch(e, effEditTop);
          dispatch(e, effEditSleep);
          e->setParameter(e, 0, 0.25f);  // reaches the closed editor

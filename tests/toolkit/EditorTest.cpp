@@ -127,7 +127,7 @@ TEST_F(EditorTest, ClosedEditorAnswersWithoutAFrame) {
     VstKeyCode key{'a', 0, 0};
     EXPECT_EQ(editor->onKeyDown(key), -1);
     EXPECT_EQ(editor->onKeyUp(key), -1);
-    EXPECT_EQ(dispatch(effEditKeyDown, 'a', 0, nullptr, 0), -1);
+    EXPECT_EQ(dispatch(effEditKeyDown, 'a', 0, nullptr, 0), 0);
     EXPECT_FALSE(editor->onWheel(1.0f));
     editor->draw(nullptr);
     editor->idle();
@@ -178,6 +178,7 @@ TEST_F(EditorTest, WindowEventsArriveAsTheHostsRequests) {
     platform::HeadlessWindow* w = window();
 
     w->postMouseDown({60, 10});
+    w->postMouseUp({60, 10});
     dispatch(effEditIdle);
     ASSERT_EQ(editor->right->clicks, 1);
     EXPECT_EQ(editor->left->clicks, 0);

@@ -23,19 +23,25 @@ void HeadlessWindow::flush() {
 void HeadlessWindow::processEvents() {
     flush();
     // A handler's tracking loop may call runEventLoop: the events that arrive
-    // meanwhile wait for the outer pass rather than re-entering the handler.
-    if (delivering_)
+    // meanwhile wait for the outer pass rather than re-entering the handler;
+    // the pointer record takes one step.
+    if (delivering_) {
+        pumpPointer();
         return;
+    }
     delivering_ = true;
-    while (!events_.empty()) {
+    while (!events_.empty() || !pointer_.empty()) {
+        if (!pointer_.empty() && (events_.empty() || pointer_.frontSequence() < events_.front().sequence)) {
+            MouseEvent press;
+            if (pointer_.dispatchFront(&press) && listener_)
+                listener_->onMouseDown(press.where, press.button, press.modifiers);
+            continue;
+        }
         Event e = events_.front();
         events_.pop_front();
         if (!listener_)
             continue;
         switch (e.kind) {
-        case Event::kMouseDown:
-            listener_->onMouseDown(e.mouse.where, e.mouse.button, e.mouse.modifiers);
-            break;
         case Event::kKeyDown:
             lastKeyAnswer_ = listener_->onKeyDown(e.key);
             break;
@@ -50,28 +56,23 @@ void HeadlessWindow::processEvents() {
             flush();
             listener_->onExpose(e.area);
             break;
-        case Event::kMouseUp:
-            break;
         }
     }
     delivering_ = false;
     flush();
 }
 
-PointerState HeadlessWindow::queryPointer() { return owner_.nextPointer(); }
-
-bool HeadlessWindow::takeMouseEvent(unsigned mask, MouseEvent* event) {
-    for (auto it = events_.begin(); it != events_.end(); ++it) {
-        bool down = it->kind == Event::kMouseDown, up = it->kind == Event::kMouseUp;
-        if ((down && (mask & kMaskMouseDown)) || (up && (mask & kMaskMouseUp))) {
-            if (event)
-                *event = it->mouse;
-            events_.erase(it);
-            return true;
-        }
-    }
-    return false;
+void HeadlessWindow::pumpPointer() {
+    pointer_.pump([this] { return owner_.nextPointer(); });
 }
+
+PointerState HeadlessWindow::queryPointer() {
+    if (pointer_.tracking())
+        return pointer_.observe();
+    return owner_.nextPointer();
+}
+
+bool HeadlessWindow::takeMouseEvent(unsigned mask, MouseEvent* event) { return pointer_.take(mask, event); }
 
 void HeadlessWindow::setCursor(int shape) {
     if (shape >= kCursorShapeArrow && shape <= kCursorShapePlus)
@@ -80,20 +81,32 @@ void HeadlessWindow::setCursor(int shape) {
 
 bool HeadlessWindow::setSize(int width, int height) { return port_->resize(width, height); }
 
-void HeadlessWindow::postMouseDown(Point where, int button, unsigned modifiers) {
-    Event e{Event::kMouseDown, MouseEvent{MouseEvent::kDown, where, button, modifiers, owner_.tickCount()}, {}, 0, {}};
+void HeadlessWindow::post(Event e) {
+    e.sequence = sequence_++;
     events_.push_back(e);
+}
+
+void HeadlessWindow::postPointer(PointerRecord::Kind kind, MouseEvent const& event) {
+    pointer_.add(kind, event, sequence_++);
+}
+
+void HeadlessWindow::postMouseDown(Point where, int button, unsigned modifiers) {
+    postPointer(PointerRecord::kPress, MouseEvent{MouseEvent::kDown, where, button, modifiers, owner_.tickCount()});
 }
 
 void HeadlessWindow::postMouseUp(Point where, int button, unsigned modifiers) {
-    Event e{Event::kMouseUp, MouseEvent{MouseEvent::kUp, where, button, modifiers, owner_.tickCount()}, {}, 0, {}};
-    events_.push_back(e);
+    postPointer(PointerRecord::kRelease, MouseEvent{MouseEvent::kUp, where, button, modifiers, owner_.tickCount()});
 }
 
-void HeadlessWindow::postKeyDown(KeyEvent const& key) { events_.push_back(Event{Event::kKeyDown, {}, key, 0, {}}); }
-void HeadlessWindow::postKeyUp(KeyEvent const& key) { events_.push_back(Event{Event::kKeyUp, {}, key, 0, {}}); }
-void HeadlessWindow::postWheel(float distance) { events_.push_back(Event{Event::kWheel, {}, {}, distance, {}}); }
-void HeadlessWindow::postExpose(Rect area) { events_.push_back(Event{Event::kExpose, {}, {}, 0, area}); }
+void HeadlessWindow::postMouseMove(Point where, unsigned modifiers) {
+    postPointer(PointerRecord::kMotion,
+                MouseEvent{MouseEvent::kDown, where, kButtonNone, modifiers, owner_.tickCount()});
+}
+
+void HeadlessWindow::postKeyDown(KeyEvent const& key) { post(Event{Event::kKeyDown, key, 0, {}}); }
+void HeadlessWindow::postKeyUp(KeyEvent const& key) { post(Event{Event::kKeyUp, key, 0, {}}); }
+void HeadlessWindow::postWheel(float distance) { post(Event{Event::kWheel, {}, distance, {}}); }
+void HeadlessWindow::postExpose(Rect area) { post(Event{Event::kExpose, {}, 0, area}); }
 
 bool HeadlessWindow::injectDrop(DropKind kind, std::vector<std::string> const& items, Point where) {
     if (!dropTarget_ || !listener_)
@@ -127,6 +140,8 @@ void HeadlessBackend::delay(uint32_t ticks) {
         w->flush();
     delayedTicks_ += ticks;
     now_ += (uint64_t(ticks) * 1000000 + 59) / 60;
+    for (HeadlessWindow* w : windows_)
+        w->pumpPointer();
 }
 
 void HeadlessBackend::runEventLoop(double seconds) {

@@ -4,17 +4,22 @@
 // With it every toolkit behaviour, tracking loops and idle pacing included,
 // runs in tests, and an editor can be drawn and saved with savePng.
 //
-// Pointer script: each queryPointer consumes the front of the queue; the last
-// state stays in force when the queue runs dry (initially (0, 0), no button,
-// no modifiers). Events posted to a window wait until processEvents (or
-// runEventLoop) delivers them, in order. Mouse-ups are never delivered to
-// the listener: as on X11, a release is seen only by takeMouseEvent, while
-// it waits behind an event being handled (a click handler asking whether the
-// button came up); one that reaches the front of the queue is dropped. Time moves only by setMicroseconds, advance,
-// delay and runEventLoop. The backend must outlive its windows.
+// The pointer follows the same rule as on X11 (PointerRecord.h): from the
+// delivery of a posted press until its release is applied, queryPointer
+// answers from the posted presses, moves and releases; otherwise it answers
+// the pointer script, which stands for the device. Each device query
+// consumes the front of the script; the last state stays in force when it
+// runs dry (initially (0, 0), no button, no modifiers).
+// Events posted to a window wait until processEvents (or runEventLoop)
+// delivers them, in order. Mouse-ups and moves are never delivered to the
+// listener: they move the pointer record, and a release can be taken by
+// takeMouseEvent while it waits behind an event being handled. Time moves
+// only by setMicroseconds, advance, delay and runEventLoop. The backend
+// must outlive its windows.
 // User-interface thread only.
 #pragma once
 
+#include "PointerRecord.h"
 #include "Window.h"
 
 #include <cstdint>
@@ -46,6 +51,8 @@ public:
     // Script: queue events for processEvents.
     void postMouseDown(Point where, int button = kButtonPrimary, unsigned modifiers = 0);
     void postMouseUp(Point where, int button = kButtonPrimary, unsigned modifiers = 0);
+    // The pointer moved with the button down (motion events arrive only then).
+    void postMouseMove(Point where, unsigned modifiers = 0);
     void postKeyDown(KeyEvent const& key);
     void postKeyUp(KeyEvent const& key);
     void postWheel(float distance);
@@ -67,17 +74,23 @@ private:
     HeadlessWindow(HeadlessBackend& owner, void* parent, std::unique_ptr<Port> port);
 
     struct Event {
-        enum Kind { kMouseDown, kMouseUp, kKeyDown, kKeyUp, kWheel, kExpose } kind;
-        MouseEvent mouse;
+        enum Kind { kKeyDown, kKeyUp, kWheel, kExpose } kind;
         KeyEvent key;
         float distance = 0;
         Rect area;
+        uint64_t sequence = 0;
     };
+    void post(Event e);
+    void postPointer(PointerRecord::Kind kind, MouseEvent const& event);
+    // One pointer step (a pump): from runEventLoop inside a handler, and delay.
+    void pumpPointer();
     HeadlessBackend& owner_;
     void* parent_;
     std::unique_ptr<Port> port_;
     WindowListener* listener_ = nullptr;
     std::deque<Event> events_;
+    PointerRecord pointer_;
+    uint64_t sequence_ = 0;
     int cursor_ = kCursorShapeArrow;
     bool dropTarget_ = false;
     bool delivering_ = false;

@@ -3,15 +3,20 @@
 // process-wide handler that may end the process on a BadWindow.
 //
 // Each window has its own display connection. It is a child of the host's
-// window, shows the port's pixels by put-image, repaints on Expose, reads
-// the pointer by query-pointer and delivers presses and keys to its
-// listener from processEvents. User-interface thread only.
+// window, shows the port's pixels by put-image, repaints on Expose, keeps
+// its pointer events in a PointerRecord (PointerRecord.h) and delivers
+// presses and the wheel to its listener from processEvents.
+//
+// Keys: the window selects no key events, so X delivers them to the host's
+// window as if the editor were not there; hosts take keys on their own
+// windows and forward the ones they choose through their key opcodes.
+// User-interface thread only.
 #include "Window.h"
 
+#include "PointerRecord.h"
 #include "Port.h"
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <poll.h>
 #include <time.h>
@@ -46,27 +51,6 @@ private:
     std::vector<XcbWindow*> windows_;
 };
 
-// X keysyms that have a virtual key code.
-struct VirtMap {
-    uint32_t keysym;
-    uint8_t virt;
-};
-constexpr VirtMap kVirtKeys[] = {
-    {0xff08, kVirtBack},     {0xff09, kVirtTab},      {0xff0b, kVirtClear},    {0xff0d, kVirtReturn},
-    {0xff13, kVirtPause},    {0xff1b, kVirtEscape},   {0x0020, kVirtSpace},    {0xff57, kVirtEnd},
-    {0xff50, kVirtHome},     {0xff51, kVirtLeft},     {0xff52, kVirtUp},       {0xff53, kVirtRight},
-    {0xff54, kVirtDown},     {0xff55, kVirtPageUp},   {0xff56, kVirtPageDown}, {0xff60, kVirtSelect},
-    {0xff61, kVirtPrint},    {0xff8d, kVirtEnter},    {0xff63, kVirtInsert},   {0xffff, kVirtDelete},
-    {0xff6a, kVirtHelp},     {0xffaa, kVirtMultiply}, {0xffab, kVirtAdd},      {0xffac, kVirtSeparator},
-    {0xffad, kVirtSubtract}, {0xffae, kVirtDecimal},  {0xffaf, kVirtDivide},   {0xff7f, kVirtNumLock},
-    {0xff14, kVirtScroll},   {0xffe1, kVirtShift},    {0xffe2, kVirtShift},    {0xffe3, kVirtControl},
-    {0xffe4, kVirtControl},  {0xffe9, kVirtAlt},      {0xffea, kVirtAlt},      {0xffbd, kVirtEquals},
-    // Keypad cursor keys (Num Lock off).
-    {0xff95, kVirtHome},     {0xff96, kVirtLeft},     {0xff97, kVirtUp},       {0xff98, kVirtRight},
-    {0xff99, kVirtDown},     {0xff9a, kVirtPageUp},   {0xff9b, kVirtPageDown}, {0xff9c, kVirtEnd},
-    {0xff9e, kVirtInsert},   {0xff9f, kVirtDelete},
-};
-
 unsigned pointerModifiers(uint16_t state) {
     unsigned m = 0;
     if (state & XCB_MOD_MASK_SHIFT)
@@ -77,19 +61,6 @@ unsigned pointerModifiers(uint16_t state) {
         m |= kModifierOption;
     if (state & XCB_MOD_MASK_4)
         m |= kModifierControl;
-    return m;
-}
-
-uint8_t keyModifiers(uint16_t state) {
-    uint8_t m = 0;
-    if (state & XCB_MOD_MASK_SHIFT)
-        m |= kKeyShift;
-    if (state & XCB_MOD_MASK_1)
-        m |= kKeyAlternate;
-    if (state & XCB_MOD_MASK_CONTROL)
-        m |= kKeyCommand;
-    if (state & XCB_MOD_MASK_4)
-        m |= kKeyControl;
     return m;
 }
 
@@ -165,6 +136,14 @@ private:
     void push(Rect r);
     void readAll();
     void dispatch(xcb_generic_event_t* e);
+public:
+    // One pointer step (a pump): from processEvents inside a handler, and
+    // from the backend's delay.
+    void pumpPointer();
+private:
+    // The server's pointer state now (query-pointer); no button when the
+    // window or the display is gone.
+    PointerState queryDevice();
     uint32_t pack(uint32_t rgb) const;
 
     XcbBackend& owner_;
@@ -174,10 +153,17 @@ private:
     xcb_gcontext_t gc_ = 0;
     xcb_font_t cursorFont_ = 0;
     xcb_cursor_t cursors_[4] = {0, 0, 0, 0};
-    xcb_key_symbols_t* keysyms_ = nullptr;
     std::unique_ptr<Port> port_;
     WindowListener* listener_ = nullptr;
-    std::deque<xcb_generic_event_t*> pending_;
+    // Events other than the pointer's, in arrival order, each with its
+    // place in the sequence shared with the pointer record.
+    struct Pending {
+        uint64_t sequence;
+        xcb_generic_event_t* event;
+    };
+    std::deque<Pending> pending_;
+    PointerRecord pointer_;
+    uint64_t sequence_ = 0;
     bool alive_ = false;
     bool delivering_ = false;
     bool dropTarget_ = false;
@@ -269,8 +255,7 @@ bool XcbWindow::init(uintptr_t parent, int width, int height) {
     uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
     uint32_t values[] = {screen_->white_pixel, 0,
                          XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                             XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
-                             XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                             XCB_EVENT_MASK_BUTTON_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
                          screen_->default_colormap};
     xcb_void_cookie_t made =
         xcb_create_window_checked(c_, depth_, window_, xcb_window_t(parent), 0, 0, uint16_t(width),
@@ -284,7 +269,6 @@ bool XcbWindow::init(uintptr_t parent, int width, int height) {
     alive_ = true;
     gc_ = xcb_generate_id(c_);
     xcb_create_gc(c_, gc_, window_, 0, nullptr);
-    keysyms_ = xcb_key_symbols_alloc(c_);
     internAtoms();
     xcb_map_window(c_, window_);
     port_->markDirty(port_->bounds());
@@ -294,8 +278,8 @@ bool XcbWindow::init(uintptr_t parent, int width, int height) {
 
 XcbWindow::~XcbWindow() {
     owner_.remove(this);
-    for (xcb_generic_event_t* e : pending_)
-        std::free(e);
+    for (Pending const& p : pending_)
+        std::free(p.event);
     if (c_) {
         if (!xcb_connection_has_error(c_)) {
             // When the host destroyed the parent first, our window is gone
@@ -312,8 +296,6 @@ XcbWindow::~XcbWindow() {
                 xcb_close_font(c_, cursorFont_);
             xcb_flush(c_);
         }
-        if (keysyms_)
-            xcb_key_symbols_free(keysyms_);
         xcb_disconnect(c_);
     }
 }
@@ -379,8 +361,34 @@ void XcbWindow::flush() {
 void XcbWindow::readAll() {
     if (!c_)
         return;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c_))
-        pending_.push_back(e);
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        const uint64_t sequence = sequence_++;
+        const uint8_t type = e->response_type & 0x7f;
+        // Presses and releases of buttons 1-3 and motions go to the pointer
+        // record; the wheel (buttons 4-7) stays an event of its own.
+        if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+            auto* b = reinterpret_cast<xcb_button_press_event_t*>(e);
+            const int button = buttonFromDetail(b->detail);
+            if (button != kButtonNone) {
+                const bool down = type == XCB_BUTTON_PRESS;
+                pointer_.add(down ? PointerRecord::kPress : PointerRecord::kRelease,
+                             MouseEvent{down ? MouseEvent::kDown : MouseEvent::kUp, Point{b->event_x, b->event_y},
+                                        button, pointerModifiers(b->state), uint32_t(uint64_t(b->time) * 60 / 1000)},
+                             sequence);
+                std::free(e);
+                continue;
+            }
+        } else if (type == XCB_MOTION_NOTIFY) {
+            auto* m = reinterpret_cast<xcb_motion_notify_event_t*>(e);
+            pointer_.add(PointerRecord::kMotion,
+                         MouseEvent{MouseEvent::kDown, Point{m->event_x, m->event_y}, buttonFromMask(m->state),
+                                    pointerModifiers(m->state), uint32_t(uint64_t(m->time) * 60 / 1000)},
+                         sequence);
+            std::free(e);
+            continue;
+        }
+        pending_.push_back(Pending{sequence, e});
+    }
 }
 
 void XcbWindow::processEvents() {
@@ -389,22 +397,47 @@ void XcbWindow::processEvents() {
         return;
     if (delivering_) {
         // Called from a handler's tracking loop: keep the events for the
-        // outer pass, but drain the socket so that waiting on it blocks.
-        readAll();
+        // outer pass, but drain the socket so that waiting on it blocks, and
+        // let the pointer record take its step.
+        pumpPointer();
         return;
     }
     delivering_ = true;
     readAll();
-    while (!pending_.empty()) {
-        xcb_generic_event_t* e = pending_.front();
-        pending_.pop_front();
-        dispatch(e);
-        std::free(e);
-        if (pending_.empty())
+    while (!pending_.empty() || !pointer_.empty()) {
+        if (!pointer_.empty() && (pending_.empty() || pointer_.frontSequence() < pending_.front().sequence)) {
+            MouseEvent press;
+            if (pointer_.dispatchFront(&press) && listener_)
+                listener_->onMouseDown(press.where, press.button, press.modifiers);
+        } else {
+            xcb_generic_event_t* e = pending_.front().event;
+            pending_.pop_front();
+            dispatch(e);
+            std::free(e);
+        }
+        if (pending_.empty() && pointer_.empty())
             readAll();
     }
     delivering_ = false;
     flush();
+}
+
+void XcbWindow::pumpPointer() {
+    readAll();
+    if (!isAlive()) {
+        pointer_.reset();
+        return;
+    }
+    pointer_.pump([this] {
+        // The reply comes after every event the server sent before it, so
+        // a release still in flight is read here and wins over this answer.
+        const std::size_t before = pointer_.size();
+        PointerState now = queryDevice();
+        readAll();
+        if (pointer_.size() != before)
+            now.button = kButtonPrimary;   // events arrived: take them at the next step
+        return now;
+    });
 }
 
 void XcbWindow::dispatch(xcb_generic_event_t* e) {
@@ -422,43 +455,9 @@ void XcbWindow::dispatch(xcb_generic_event_t* e) {
         auto* b = reinterpret_cast<xcb_button_press_event_t*>(e);
         if (!listener_)
             break;
-        if (b->detail == 4 || b->detail == 5) {
+        // Buttons 1-3 went to the pointer record; 4 and 5 are the wheel.
+        if (b->detail == 4 || b->detail == 5)
             listener_->onWheel(b->detail == 4 ? 1.0f : -1.0f);
-            break;
-        }
-        int button = buttonFromDetail(b->detail);
-        if (button != kButtonNone)
-            listener_->onMouseDown(Point{b->event_x, b->event_y}, button, pointerModifiers(b->state));
-        break;
-    }
-    case XCB_KEY_PRESS:
-    case XCB_KEY_RELEASE: {
-        auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
-        if (!listener_ || !keysyms_)
-            break;
-        int column = (k->state & XCB_MOD_MASK_SHIFT) ? 1 : 0;
-        xcb_keysym_t sym = xcb_key_symbols_get_keysym(keysyms_, k->detail, column);
-        if (sym == 0 && column == 1)
-            sym = xcb_key_symbols_get_keysym(keysyms_, k->detail, 0);
-        KeyEvent key;
-        key.modifier = keyModifiers(k->state);
-        for (VirtMap const& m : kVirtKeys)
-            if (m.keysym == sym)
-                key.virt = m.virt;
-        if (sym >= 0xffb0 && sym <= 0xffb9)
-            key.virt = uint8_t(kVirtNumpad0 + (sym - 0xffb0));
-        else if (sym >= 0xffbe && sym <= 0xffc9)
-            key.virt = uint8_t(kVirtF1 + (sym - 0xffbe));
-        if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
-            key.character = int32_t(sym);
-        else if (sym >= 0x1000000 && sym <= 0x110ffff)
-            key.character = int32_t(sym - 0x1000000);
-        if (key.virt == 0 && key.character == 0)
-            break;
-        if ((e->response_type & 0x7f) == XCB_KEY_PRESS)
-            listener_->onKeyDown(key);
-        else
-            listener_->onKeyUp(key);
         break;
     }
     case XCB_CLIENT_MESSAGE:
@@ -663,7 +662,7 @@ void XcbWindow::onSelectionNotify(xcb_selection_notify_event_t const* n) {
     finishDrop(accepted);
 }
 
-PointerState XcbWindow::queryPointer() {
+PointerState XcbWindow::queryDevice() {
     PointerState s = lastPointer_;
     s.button = kButtonNone;
     if (!isAlive())
@@ -680,31 +679,24 @@ PointerState XcbWindow::queryPointer() {
     return s;
 }
 
+PointerState XcbWindow::queryPointer() {
+    if (!isAlive()) {
+        pointer_.reset();
+        PointerState s = lastPointer_;
+        s.button = kButtonNone;
+        return s;
+    }
+    readAll();
+    // While a press this window delivered is being tracked, its events
+    // answer; otherwise the server does (a host's own mouse request).
+    if (pointer_.tracking())
+        return pointer_.observe();
+    return queryDevice();
+}
+
 bool XcbWindow::takeMouseEvent(unsigned mask, MouseEvent* event) {
     readAll();
-    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-        uint8_t type = (*it)->response_type & 0x7f;
-        if (type != XCB_BUTTON_PRESS && type != XCB_BUTTON_RELEASE)
-            continue;
-        auto* b = reinterpret_cast<xcb_button_press_event_t*>(*it);
-        int button = buttonFromDetail(b->detail);
-        if (button == kButtonNone)
-            continue;
-        bool down = type == XCB_BUTTON_PRESS;
-        if (!((down && (mask & kMaskMouseDown)) || (!down && (mask & kMaskMouseUp))))
-            continue;
-        if (event) {
-            event->kind = down ? MouseEvent::kDown : MouseEvent::kUp;
-            event->where = Point{b->event_x, b->event_y};
-            event->button = button;
-            event->modifiers = pointerModifiers(b->state);
-            event->ticks = uint32_t(uint64_t(b->time) * 60 / 1000);
-        }
-        std::free(*it);
-        pending_.erase(it);
-        return true;
-    }
-    return false;
+    return pointer_.take(mask, event);
 }
 
 void XcbWindow::setCursor(int shape) {
@@ -765,6 +757,8 @@ void XcbBackend::delay(uint32_t ticks) {
     timespec ts{time_t(ns / 1000000000), long(ns % 1000000000)};
     while (nanosleep(&ts, &ts) != 0) {
     }
+    for (XcbWindow* w : windows_)
+        w->pumpPointer();
 }
 
 void XcbBackend::runEventLoop(double seconds) {
