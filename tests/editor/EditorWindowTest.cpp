@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "AEffect.h"
+#include "GestureTable.h"
 #include "Picture.h"
 #include "XvfbServer.h"
 
@@ -92,8 +93,9 @@ std::vector<HostCall> takeCalls() {
 // before each idle, eachPass (when set) does the host's own event handling.
 class UiThread {
 public:
-    explicit UiThread(AEffect* effect, std::function<void()> eachPass = {})
-        : effect(effect), eachPass(std::move(eachPass)), thread([this] { run(); }) {}
+    explicit UiThread(AEffect* effect, std::function<void()> eachPass = {},
+                      std::chrono::milliseconds period = 33ms)
+        : effect(effect), eachPass(std::move(eachPass)), period(period), thread([this] { run(); }) {}
     ~UiThread() {
         stopping = true;
         thread.join();
@@ -128,11 +130,12 @@ private:
                 effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
                 ++idles;
             }
-            std::this_thread::sleep_for(33ms);
+            std::this_thread::sleep_for(period);
         }
     }
     AEffect* effect;
     std::function<void()> eachPass;
+    std::chrono::milliseconds period;
     std::mutex mutex;
     std::deque<std::packaged_task<intptr_t()>> tasks;
     std::atomic<bool> stopping{false};
@@ -179,7 +182,7 @@ protected:
         xcb_map_window(conn, hostWindow);
         sync();
         hostKeysyms = xcb_key_symbols_alloc(conn);
-        ui = std::make_unique<UiThread>(effect, [this] { forwardKeys(); });
+        ui = std::make_unique<UiThread>(effect, [this] { forwardKeys(); }, idlePeriod);
     }
 
     void TearDown() override {
@@ -343,6 +346,7 @@ protected:
     AEffect* effect = nullptr;
     int width = 0;
     int height = 0;
+    std::chrono::milliseconds idlePeriod = 33ms;   // the host's idle timer
     xcb_key_symbols_t* hostKeysyms = nullptr;
     std::mutex keysMutex;
     std::vector<ForwardedKey> forwarded;
@@ -528,5 +532,135 @@ TEST_F(EditorWindow, HostWindowDestroyedBeforeCloseIsSurvived) {
     openEditor();
     EXPECT_EQ(childWindows(conn, hostWindow), 1);
 }
+
+// ------------------------------------------------------------- the gesture table
+
+// The gesture table (GestureTable.h) with real XTest input, the host idling
+// the editor at 10 Hz or 30 Hz. Input is sent without pauses except the
+// gesture's own waits, so a tap's press and release both arrive between two
+// idles.
+class EditorWindowGestures : public EditorWindow, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        idlePeriod = std::chrono::milliseconds(1000 / GetParam());
+        EditorWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        openEditor();
+    }
+    void fake(uint8_t type, uint8_t detail, int x = 0, int y = 0) {
+        xcb_test_fake_input(conn, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? screen->root : XCB_NONE,
+                            int16_t(x), int16_t(y), 0);
+        sync();
+    }
+    void reset() {
+        for (int32_t i = 0; i < 7; ++i)
+            effect->setParameter(effect, i, gestures::kDefaults[i]);
+        waitIdles(3);
+        takeCalls();
+    }
+    gestures::Outcome perform(const std::vector<gestures::Action>& actions) {
+        using gestures::Action;
+        xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn);
+        xcb_keycode_t* control = xcb_key_symbols_get_keycode(syms, 0xffe3);
+        for (const Action& a : actions) {
+            switch (a.kind) {
+            case Action::kPress:
+                fake(XCB_MOTION_NOTIFY, 0, a.x, a.y);
+                fake(XCB_BUTTON_PRESS, 1);
+                break;
+            case Action::kRelease:
+                fake(XCB_BUTTON_RELEASE, 1);
+                break;
+            case Action::kMove:
+                fake(XCB_MOTION_NOTIFY, 0, a.x, a.y);
+                break;
+            case Action::kWait:
+                std::this_thread::sleep_for(std::chrono::milliseconds(a.ms));
+                break;
+            case Action::kControl:
+                if (control)
+                    fake(a.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, control[0]);
+                break;
+            case Action::kDestroyHostWindow:
+                xcb_destroy_window(conn, hostWindow);
+                sync();
+                break;
+            }
+        }
+        free(control);
+        xcb_key_symbols_free(syms);
+        waitIdles(4);
+        gestures::Outcome out;
+        for (int32_t i = 0; i < 7; ++i)
+            out.parameters.push_back(parameter(i));
+        for (const HostCall& c : takeCalls())
+            out.calls.push_back({c.opcode, c.index, c.opt});
+        return out;
+    }
+};
+
+TEST_P(EditorWindowGestures, ATapDoesWhatAClickHeldFor100msDoes) {
+    const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + 7);
+    for (const gestures::ClickCase& c : gestures::clickCases()) {
+        reset();
+        const gestures::Outcome held = perform(gestures::click(c.x, c.y, 100));
+        if (!c.atDefault) {
+            EXPECT_NE(held.parameters, defaults) << c.name << ": the held click changed nothing";
+        }
+        EXPECT_TRUE(gestures::bracketsBalance(held.calls)) << c.name << ": " << gestures::describe(held.calls);
+        reset();
+        const gestures::Outcome tap = perform(gestures::click(c.x, c.y, 0));
+        EXPECT_EQ(tap.parameters, held.parameters) << c.name;
+        EXPECT_EQ(tap.calls, held.calls) << c.name << ": tap " << gestures::describe(tap.calls) << " vs held "
+                                         << gestures::describe(held.calls);
+    }
+}
+
+TEST_P(EditorWindowGestures, ControlTapPutsASliderBackToItsDefault) {
+    reset();
+    effect->setParameter(effect, 0, 0.2f);
+    waitIdles(3);
+    const gestures::Outcome out = perform(gestures::controlTap(81, 140));
+    EXPECT_EQ(out.parameters[0], 0.5f);
+    EXPECT_EQ(out.calls, (std::vector<gestures::HostCall>{{audioMasterAutomate, 0, 0.5f}}))
+        << gestures::describe(out.calls);
+}
+
+TEST_P(EditorWindowGestures, TwoTapsInsideOneIdleToggleAButtonTwice) {
+    reset();
+    const gestures::Outcome out = perform(gestures::twoTaps(60, 70));
+    EXPECT_EQ(out.parameters[3], 0.0f);
+    EXPECT_EQ(out.calls, (std::vector<gestures::HostCall>{{audioMasterAutomate, 3, 1.0f}, {audioMasterAutomate, 3, 0.0f}}))
+        << gestures::describe(out.calls);
+}
+
+TEST_P(EditorWindowGestures, ATapFollowedAtOnceByADragIsTwoGestures) {
+    reset();
+    const gestures::Outcome out = perform(gestures::tapThenDrag());
+    EXPECT_EQ(out.parameters[1], 0.75f);
+    ASSERT_GE(out.calls.size(), 6u) << gestures::describe(out.calls);
+    EXPECT_EQ(out.calls[0], (gestures::HostCall{audioMasterBeginEdit, 1, 0.0f}));
+    EXPECT_EQ(out.calls[1], (gestures::HostCall{audioMasterAutomate, 1, 0.5f}));
+    EXPECT_EQ(out.calls[2], (gestures::HostCall{audioMasterEndEdit, 1, 0.0f}));
+    EXPECT_EQ(out.calls[3], (gestures::HostCall{audioMasterBeginEdit, 1, 0.0f}));
+    EXPECT_EQ(out.calls[out.calls.size() - 2], (gestures::HostCall{audioMasterAutomate, 1, 0.75f}));
+    EXPECT_EQ(out.calls.back(), (gestures::HostCall{audioMasterEndEdit, 1, 0.0f}));
+}
+
+TEST_P(EditorWindowGestures, TheHostWindowDestroyedBetweenPressAndReleaseEndsTheGesture) {
+    reset();
+    const gestures::Outcome out = perform(gestures::destroyedWhileHeld());
+    EXPECT_EQ(out.parameters[1], 0.5f);
+    EXPECT_FALSE(out.calls.empty());
+    EXPECT_TRUE(gestures::bracketsBalance(out.calls)) << gestures::describe(out.calls);
+    const long before = ui->idles;
+    waitIdles(3);
+    EXPECT_GE(ui->idles, before + 3) << "the host's idle no longer comes back";
+    EXPECT_EQ(ui->dispatch(effEditClose), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleRates, EditorWindowGestures, ::testing::ValuesIn(gestures::kIdleRatesHz),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Hz"; });
 
 }  // namespace

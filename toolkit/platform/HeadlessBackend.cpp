@@ -15,6 +15,12 @@ HeadlessWindow::~HeadlessWindow() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
+void HeadlessWindow::destroy() {
+    alive_ = false;
+    pointer_.reset();
+    events_.clear();
+}
+
 void HeadlessWindow::flush() {
     port_->takeDirty();
     ++flushes_;
@@ -63,11 +69,18 @@ void HeadlessWindow::processEvents() {
 }
 
 void HeadlessWindow::pumpPointer() {
+    if (!alive_)
+        return;
     pointer_.pump([this] { return owner_.nextPointer(); });
 }
 
 PointerState HeadlessWindow::queryPointer() {
-    if (pointer_.tracking())
+    if (!alive_) {
+        PointerState s = owner_.nextPointer();
+        s.button = kButtonNone;
+        return s;
+    }
+    if (pointer_.answers())
         return pointer_.observe();
     return owner_.nextPointer();
 }
@@ -139,7 +152,7 @@ void HeadlessBackend::delay(uint32_t ticks) {
     for (HeadlessWindow* w : windows_)
         w->flush();
     delayedTicks_ += ticks;
-    now_ += (uint64_t(ticks) * 1000000 + 59) / 60;
+    advance((uint64_t(ticks) * 1000000 + 59) / 60);
     for (HeadlessWindow* w : windows_)
         w->pumpPointer();
 }
@@ -153,7 +166,29 @@ void HeadlessBackend::runEventLoop(double seconds) {
         if (std::find(windows_.begin(), windows_.end(), w) != windows_.end())
             w->processEvents();
     if (seconds > 0)
-        now_ += uint64_t(std::llround(seconds * 1e6));
+        advance(uint64_t(std::llround(seconds * 1e6)));
+}
+
+void HeadlessBackend::setMicroseconds(uint64_t us) {
+    now_ = us;
+    runDue();
+}
+
+void HeadlessBackend::at(uint64_t microseconds, std::function<void()> action) {
+    auto it = scheduled_.begin();
+    while (it != scheduled_.end() && it->first <= microseconds)
+        ++it;
+    scheduled_.insert(it, {microseconds, std::move(action)});
+    runDue();
+}
+
+void HeadlessBackend::runDue() {
+    // An action may schedule more; take them one at a time.
+    while (!scheduled_.empty() && scheduled_.front().first <= now_) {
+        std::function<void()> action = std::move(scheduled_.front().second);
+        scheduled_.erase(scheduled_.begin());
+        action();
+    }
 }
 
 PointerState HeadlessBackend::nextPointer() {

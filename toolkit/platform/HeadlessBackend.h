@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ public:
     bool setSize(int width, int height) override;
     Point screenPosition() override { return screenPosition_; }
     void setDropTarget(bool active) override { dropTarget_ = active; }
-    bool isAlive() override { return true; }
+    bool isAlive() override { return alive_; }
 
     // Script: queue events for processEvents.
     void postMouseDown(Point where, int button = kButtonPrimary, unsigned modifiers = 0);
@@ -57,6 +58,9 @@ public:
     void postKeyUp(KeyEvent const& key);
     void postWheel(float distance);
     void postExpose(Rect area);
+    // The window is gone (as when the host destroys its window): no button
+    // is down any more, nothing more is delivered.
+    void destroy();
     // Delivers a drop at once when the window is a drop target; answers the
     // listener's accepted answer (false when not a target or no listener).
     bool injectDrop(DropKind kind, std::vector<std::string> const& items, Point where);
@@ -94,6 +98,7 @@ private:
     int cursor_ = kCursorShapeArrow;
     bool dropTarget_ = false;
     bool delivering_ = false;
+    bool alive_ = true;
     int flushes_ = 0;
     long lastKeyAnswer_ = 0;
     Point screenPosition_;
@@ -113,10 +118,14 @@ public:
     uint32_t doubleClickTicks() override { return doubleClickTicks_; }
 
     // Manual clock, in microseconds; tickCount = microseconds * 60 / 10^6.
-    void setMicroseconds(uint64_t us) { now_ = us; }
+    // Moving it forward runs the actions scheduled up to the new time.
+    void setMicroseconds(uint64_t us);
     uint64_t microseconds() const { return now_; }
-    void setTicks(uint32_t ticks) { now_ = (uint64_t(ticks) * 1000000 + 59) / 60; }
-    void advance(uint64_t us) { now_ += us; }
+    void setTicks(uint32_t ticks) { setMicroseconds((uint64_t(ticks) * 1000000 + 59) / 60); }
+    void advance(uint64_t us) { setMicroseconds(now_ + us); }
+    // Runs action once the clock reaches the time (microseconds), in the
+    // order scheduled: input that arrives while a tracking loop runs.
+    void at(uint64_t microseconds, std::function<void()> action);
     void setDoubleClickTicks(uint32_t ticks) { doubleClickTicks_ = ticks; }
 
     // Pointer script.
@@ -135,6 +144,7 @@ public:
 private:
     friend class HeadlessWindow;
     PointerState nextPointer();
+    void runDue();
 
     uint64_t now_ = 0;
     uint32_t doubleClickTicks_ = 30;
@@ -144,6 +154,7 @@ private:
     int eventLoopRuns_ = 0;
     double eventLoopSeconds_ = 0;
     std::vector<HeadlessWindow*> windows_;
+    std::vector<std::pair<uint64_t, std::function<void()>>> scheduled_;   // in time order, stable
 };
 
 } // namespace platform

@@ -17,6 +17,9 @@
 // press released within 0 ms gives the same sequence of answers as one held
 // for longer, minus the repeats.
 //
+// With no press tracked and nothing pending, queries go to the device: that
+// is also how a host's own mouse request (effEditMouse) is tracked.
+//
 // When the record is tracking and nothing is pending for it (no motion, no
 // release of its button), a pump asks the
 // window's device (X: query-pointer; headless: its pointer script) whether
@@ -63,6 +66,10 @@ public:
 
     // Tracking: a delivered press whose release is not yet applied.
     bool tracking() const { return tracking_; }
+    // Whether the record, not the device, answers queries: while tracking,
+    // and while events wait (the device's state may already be that of a
+    // later press, which its delivery will show in turn).
+    bool answers() const { return tracking_ || !entries_.empty(); }
     // The recorded state, marked as looked at.
     PointerState observe();
 

@@ -689,7 +689,7 @@ PointerState XcbWindow::queryPointer() {
     readAll();
     // While a press this window delivered is being tracked, its events
     // answer; otherwise the server does (a host's own mouse request).
-    if (pointer_.tracking())
+    if (pointer_.answers())
         return pointer_.observe();
     return queryDevice();
 }

@@ -1,0 +1,187 @@
+// The gesture table on the headless platform: the editor of the product's
+// effect, driven through the plug-in record by a host that idles it at 10 Hz
+// or 30 Hz on the backend's manual clock, with pointer input scheduled on
+// that clock (so that input arrives while a tracking loop runs, as on X).
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "EditorTestSupport.h"
+#include "GestureTable.h"
+#include "TrellisorEdit.h"
+#include "TrellisorEditor.h"
+
+namespace {
+
+using editortest::HeadlessTest;
+using editortest::HostRecorder;
+using gestures::Action;
+using gestures::Outcome;
+
+class HeadlessGestures : public HeadlessTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        HostRecorder::calls().clear();
+        period = 1000000 / uint64_t(GetParam());
+        effect.reset(new TrellisorEdit(HostRecorder::callback));
+        record = effect->getAeffect();
+        ASSERT_EQ(dispatch(effEditOpen, 0, 0, &hostWindow), 1);
+        ASSERT_EQ(backend.windows().size(), 1u);
+        window = backend.windows().back();
+        nextIdle = backend.microseconds();
+        idleUntil(nextIdle + period);
+    }
+    void TearDown() override {
+        dispatch(effEditClose);
+        effect.reset();
+        HeadlessTest::TearDown();
+    }
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr) {
+        return record->dispatcher(record, opcode, index, value, ptr, 0.0f);
+    }
+    // The host's idle timer up to time t: effEditIdle every period, or as
+    // soon as the previous one came back when it ran late.
+    void idleUntil(uint64_t t) {
+        while (nextIdle <= t) {
+            if (backend.microseconds() < nextIdle)
+                backend.setMicroseconds(nextIdle);
+            dispatch(effEditIdle);
+            nextIdle += period;
+        }
+    }
+    // Back to the defaults, the controls following, nothing recorded.
+    void reset() {
+        for (int32_t i = 0; i < 7; ++i)
+            record->setParameter(record, i, gestures::kDefaults[i]);
+        idleUntil(nextIdle + 2 * period);
+        HostRecorder::calls().clear();
+    }
+    // Schedules the gesture to start `offset` after the last idle, runs the
+    // idles through its end and three more, and answers what it left.
+    Outcome perform(const std::vector<Action>& actions, uint64_t offset) {
+        uint64_t t = nextIdle - period + offset;
+        unsigned modifiers = 0;
+        platform::Point where{0, 0};
+        platform::HeadlessWindow* w = window;
+        auto device = [this](platform::Point p, int button, unsigned m) {
+            backend.clearPointer(platform::PointerState{p, button, m});
+        };
+        for (const Action& a : actions) {
+            const platform::Point p{a.x, a.y};
+            switch (a.kind) {
+            case Action::kPress:
+                where = p;
+                backend.at(t, [=] {
+                    device(p, platform::kButtonPrimary, modifiers);
+                    w->postMouseDown(p, platform::kButtonPrimary, modifiers);
+                });
+                break;
+            case Action::kRelease:
+                backend.at(t, [=] {
+                    device(where, platform::kButtonNone, modifiers);
+                    w->postMouseUp(where, platform::kButtonPrimary, modifiers);
+                });
+                break;
+            case Action::kMove:
+                where = p;
+                backend.at(t, [=] {
+                    device(p, platform::kButtonPrimary, modifiers);
+                    w->postMouseMove(p, modifiers);
+                });
+                break;
+            case Action::kWait:
+                t += uint64_t(a.ms) * 1000;
+                break;
+            case Action::kControl:
+                modifiers = a.down ? platform::kModifierCommand : 0u;
+                break;
+            case Action::kDestroyHostWindow:
+                backend.at(t, [=] { w->destroy(); });
+                break;
+            }
+        }
+        idleUntil(t + 3 * period);
+        Outcome out;
+        for (int32_t i = 0; i < 7; ++i)
+            out.parameters.push_back(record->getParameter(record, i));
+        for (const auto& c : HostRecorder::filtered({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit}))
+            out.calls.push_back({c.opcode, c.index, c.opt});
+        return out;
+    }
+
+    int hostWindow = 0;
+    std::unique_ptr<TrellisorEdit> effect;
+    AEffect* record = nullptr;
+    platform::HeadlessWindow* window = nullptr;
+    uint64_t period = 0;
+    uint64_t nextIdle = 0;
+};
+
+TEST_P(HeadlessGestures, ATapDoesWhatAClickHeldFor100msDoes) {
+    const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + 7);
+    for (const gestures::ClickCase& c : gestures::clickCases()) {
+        reset();
+        const Outcome held = perform(gestures::click(c.x, c.y, 100), period / 3);
+        if (!c.atDefault) {
+            EXPECT_NE(held.parameters, defaults) << c.name << ": the held click changed nothing";
+        }
+        EXPECT_TRUE(gestures::bracketsBalance(held.calls)) << c.name << ": " << gestures::describe(held.calls);
+        // Taps just after an idle, in the middle, and just before the next.
+        for (uint64_t offset : {uint64_t(1000), period / 2, period - 1000}) {
+            reset();
+            const Outcome tap = perform(gestures::click(c.x, c.y, 0), offset);
+            EXPECT_EQ(tap.parameters, held.parameters) << c.name << " tapped " << offset << " us after an idle";
+            EXPECT_EQ(tap.calls, held.calls) << c.name << " tapped " << offset << " us after an idle: "
+                                             << gestures::describe(tap.calls) << " vs held "
+                                             << gestures::describe(held.calls);
+        }
+    }
+}
+
+TEST_P(HeadlessGestures, ControlTapPutsASliderBackToItsDefault) {
+    reset();
+    record->setParameter(record, kFreqNudge, 0.2f);
+    idleUntil(nextIdle + 2 * period);
+    const Outcome out = perform(gestures::controlTap(81, 140), period / 2);
+    EXPECT_EQ(out.parameters[kFreqNudge], 0.5f);
+    EXPECT_EQ(out.calls, (std::vector<gestures::HostCall>{{audioMasterAutomate, kFreqNudge, 0.5f}}))
+        << gestures::describe(out.calls);
+}
+
+TEST_P(HeadlessGestures, TwoTapsInsideOneIdleToggleAButtonTwice) {
+    reset();
+    const Outcome out = perform(gestures::twoTaps(60, 70), period / 2);
+    EXPECT_EQ(out.parameters[kKeepFreqs], 0.0f);
+    EXPECT_EQ(out.calls, (std::vector<gestures::HostCall>{{audioMasterAutomate, kKeepFreqs, 1.0f},
+                                                          {audioMasterAutomate, kKeepFreqs, 0.0f}}))
+        << gestures::describe(out.calls);
+}
+
+TEST_P(HeadlessGestures, ATapFollowedAtOnceByADragIsTwoGestures) {
+    reset();
+    const Outcome out = perform(gestures::tapThenDrag(), period / 2);
+    EXPECT_EQ(out.parameters[kRegen], 0.75f);
+    ASSERT_GE(out.calls.size(), 6u) << gestures::describe(out.calls);
+    EXPECT_EQ(out.calls[0], (gestures::HostCall{audioMasterBeginEdit, kRegen, 0.0f}));
+    EXPECT_EQ(out.calls[1], (gestures::HostCall{audioMasterAutomate, kRegen, 0.5f}));
+    EXPECT_EQ(out.calls[2], (gestures::HostCall{audioMasterEndEdit, kRegen, 0.0f}));
+    EXPECT_EQ(out.calls[3], (gestures::HostCall{audioMasterBeginEdit, kRegen, 0.0f}));
+    EXPECT_EQ(out.calls[out.calls.size() - 2], (gestures::HostCall{audioMasterAutomate, kRegen, 0.75f}));
+    EXPECT_EQ(out.calls.back(), (gestures::HostCall{audioMasterEndEdit, kRegen, 0.0f}));
+}
+
+TEST_P(HeadlessGestures, TheWindowDestroyedBetweenPressAndReleaseEndsTheGesture) {
+    reset();
+    const Outcome out = perform(gestures::destroyedWhileHeld(), period / 2);
+    EXPECT_EQ(out.parameters[kRegen], 0.5f);
+    EXPECT_TRUE(gestures::bracketsBalance(out.calls)) << gestures::describe(out.calls);
+    EXPECT_FALSE(out.calls.empty());
+    EXPECT_EQ(dispatch(effEditClose), 0);
+    EXPECT_TRUE(backend.windows().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleRates, HeadlessGestures, ::testing::ValuesIn(gestures::kIdleRatesHz),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Hz"; });
+
+}  // namespace
