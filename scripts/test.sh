@@ -8,7 +8,7 @@
 #   3. the three fuzzers for a bounded time each (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh --tests
 jobs=$(nproc)
 echo "== Build and test in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -41,17 +41,6 @@ const Config& config(const std::string& name) {
 
 namespace {
 
-bool executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && executable(dir + "/" + program)) return true;
-    return false;
-}
-
 std::vector<float> makeInput() {
     std::vector<float> in(kInputLength, 0.0f);
     for (size_t n = kToneStart; n < in.size(); ++n) {
@@ -217,18 +206,6 @@ Render make(const Config& c) {
 }
 
 }  // namespace
-
-std::string missingTools() {
-    std::string missing;
-    auto need = [&](bool present, const std::string& what) {
-        if (!present) missing += (missing.empty() ? "" : ", ") + what;
-    };
-    need(executable(DAW_ARDOUR_RENDER), std::string("the ardour-render tool (") + DAW_ARDOUR_RENDER + ")");
-    need(onPath("ardour7-lua") && onPath("ardour7-export"), "Ardour 7 (ardour7-lua, ardour7-export)");
-    need(executable("/usr/lib/ardour7/ardour-vst-scanner"), "Ardour's VST scanner");
-    need(onPath("sox") && onPath("soxi"), "sox");
-    return missing;
-}
 
 const Render& render(const Config& c) {
     static std::map<std::string, Render> done;

@@ -51,10 +51,6 @@ struct Render {
     Stereo renderer;  // empty for configurations with automation
 };
 
-// Empty when Ardour, sox and the render tool are all there; otherwise what
-// is missing (the DAW tests skip, saying so).
-std::string missingTools();
-
 // The renders of a configuration, made now or taken from the build tree.
 const Render& render(const Config& config);
 

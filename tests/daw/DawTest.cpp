@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DawRenders.h"
+#include "RequiredTools.h"
 #include "SignalFeatures.h"
 
 namespace {
@@ -24,8 +25,8 @@ protected:
 #ifdef DAW_SANITIZED
         GTEST_SKIP() << "Ardour's scanner cannot load a sanitizer-instrumented Trellisor.so";
 #endif
-        const std::string missing = daw::missingTools();
-        if (!missing.empty()) GTEST_SKIP() << "DAW test skipped, missing: " << missing;
+        TRELLISOR_REQUIRE_TOOLS("ardour7-lua", "ardour7-export", "/usr/lib/ardour7/ardour-vst-scanner", "sox",
+                                "soxi");
     }
     // The caller asserts `ok` and shows `problem` when a render failed.
     static const daw::Render& renders(const std::string& name) { return daw::render(daw::config(name)); }

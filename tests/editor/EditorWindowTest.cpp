@@ -32,6 +32,7 @@
 #include "AEffect.h"
 #include "GestureTable.h"
 #include "Picture.h"
+#include "RequiredTools.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -147,8 +148,10 @@ private:
 class EditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!xserver().available())
-            GTEST_SKIP() << "no X server for the window test: " << xserver().reason();
+        if (!xserver().available()) {
+            TRELLISOR_REQUIRE_TOOLS("Xvfb");
+            FAIL() << "no X server for the window test: " << xserver().reason();
+        }
         takeCalls();
         module = dlopen(TRELLISOR_PLUGIN, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module, nullptr) << dlerror();
@@ -275,13 +278,13 @@ protected:
         xcb_test_fake_input(conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root, int16_t(x),
                             int16_t(y), 0);
         sync();
-        std::this_thread::sleep_for(60ms);
     }
+    // XTest input is in the server once sync returns; the tests then wait
+    // on what they can observe (a host call, an idle, the screen).
     void button(bool down) {
         xcb_test_fake_input(conn, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
                             XCB_NONE, 0, 0, 0);
         sync();
-        std::this_thread::sleep_for(150ms);
     }
     void key(uint32_t keysym, bool down) {
         xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn);
@@ -292,7 +295,6 @@ protected:
         free(codes);
         xcb_key_symbols_free(syms);
         sync();
-        std::this_thread::sleep_for(60ms);
     }
     // A click whose press is held until the plug-in has answered it.
     void clickAt(int x, int y, int32_t opcode, int32_t index) {

@@ -1,9 +1,9 @@
 # Checks that a shared object defines exactly the dynamic symbols EXPECTED
 # (a ;-list). Run as: cmake -DNM=... -DLIBRARY=... -DEXPECTED=... -P CheckExports.cmake
-if(NOT NM OR NOT EXISTS "${NM}")
-  message("SKIP: nm is absent, the exported symbols cannot be listed")
-  return()
-endif()
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/RequireTool.cmake)
+trellisor_require_tool(nm)
+find_program(NM nm)
 execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
   OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)

@@ -1,6 +1,8 @@
 // A real host: Ardour's VST 2 scanner loads the plug-in and reports it.
 #include <gtest/gtest.h>
 
+#include "RequiredTools.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,11 +65,10 @@ std::string savedCacheFile(const std::string& output) {
 }
 
 TEST(ArdourScannerTest, ReportsThePluginsIdentityAndBuses) {
-    if (access(kScanner, X_OK) != 0)
-        GTEST_SKIP() << kScanner << " is absent: install Ardour (scripts/install-deps.sh)";
 #ifdef TRELLISOR_SANITIZED
     GTEST_SKIP() << "the scanner cannot load a sanitizer-instrumented Trellisor.so";
 #endif
+    TRELLISOR_REQUIRE_TOOLS("/usr/lib/ardour7/ardour-vst-scanner");
 
     // A private HOME keeps the scanner's cache out of the user's own Ardour set-up.
     char home[] = "/tmp/trellisor-scan-XXXXXX";

@@ -2,9 +2,13 @@
 #   -DMODE=build    -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DOUT=dir
 #   -DMODE=contents -DOUT=dir -DROOT=scratch -DBUILD=tree -DDECOY=other.so
 #   -DMODE=scanner  -DOUT=dir -DROOT=scratch [-DSCANNER=path] [-DSANITIZED=1]
-# A check that cannot run for want of an external tool prints "SKIP:" and
-# returns normally; anything wrong is a FATAL_ERROR.
+# A missing tool is a FATAL_ERROR naming it; "SKIP:" only for a sanitizer
+# build or TRELLISOR_SKIP_REAL_HOSTS=1 (the scanner); anything wrong is a
+# FATAL_ERROR.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/RequireTool.cmake)
+trellisor_require_tool(dpkg-deb)
+trellisor_require_tool(objdump)
 
 function(fail)
   string(JOIN "" text ${ARGN})
@@ -168,8 +172,8 @@ elseif(MODE STREQUAL "scanner")
     message("SKIP: Ardour's scanner cannot load a sanitizer-instrumented Trellisor.so")
     return()
   endif()
-  if(NOT SCANNER OR NOT EXISTS "${SCANNER}")
-    message("SKIP: Ardour's VST scanner is absent (install ardour, scripts/install-deps.sh)")
+  trellisor_require_tool(/usr/lib/ardour7/ardour-vst-scanner REAL_HOST)
+  if(TRELLISOR_TOOL_SKIPPED)
     return()
   endif()
   find_package_file(deb)

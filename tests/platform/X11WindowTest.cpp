@@ -7,6 +7,7 @@
 #include "HeadlessBackend.h"
 #include "Port.h"
 #include "Window.h"
+#include "RequiredTools.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -381,8 +382,10 @@ protected:
 
     void SetUp() override {
         if (GetParam() == "x11") {
-            if (!xserver().available())
-                GTEST_SKIP() << "X11 window tests skipped: " << xserver().reason();
+            if (!xserver().available()) {
+                TRELLISOR_REQUIRE_TOOLS("Xvfb");
+                FAIL() << "X11 window tests skipped: " << xserver().reason();
+            }
             auto x = std::make_unique<X11Harness>();
             ASSERT_TRUE(x->ok()) << "cannot connect to " << xserver().display();
             harness = std::move(x);
@@ -466,8 +469,10 @@ protected:
     Recorder recorder;
 
     void SetUp() override {
-        if (!xserver().available())
-            GTEST_SKIP() << "X11 window tests skipped: " << xserver().reason();
+        if (!xserver().available()) {
+            TRELLISOR_REQUIRE_TOOLS("Xvfb");
+            FAIL() << "X11 window tests skipped: " << xserver().reason();
+        }
         host = std::make_unique<X11Harness>();
         ASSERT_TRUE(host->ok());
         window.reset(x11Backend().openWindow(host->parent(), 64, 48));
@@ -671,8 +676,10 @@ TEST_F(X11Window, ActsAsAnXdndDropTarget) {
 }
 
 TEST(X11Backend, RefusesWhatItCannotOpen) {
-    if (!xserver().available())
-        GTEST_SKIP() << "X11 window tests skipped: " << xserver().reason();
+    if (!xserver().available()) {
+        TRELLISOR_REQUIRE_TOOLS("Xvfb");
+        FAIL() << "X11 window tests skipped: " << xserver().reason();
+    }
     EXPECT_EQ(x11Backend().openWindow(nullptr, 10, 10), nullptr);
     EXPECT_EQ(x11Backend().openWindow(reinterpret_cast<void*>(uintptr_t(0x3fffff7)), 10, 10), nullptr)
         << "a window id that does not exist";
@@ -683,8 +690,10 @@ TEST(X11Backend, RefusesWhatItCannotOpen) {
 }
 
 TEST(X11Backend, TwoWindowsOnTwoParentsWorkSideBySide) {
-    if (!xserver().available())
-        GTEST_SKIP() << "X11 window tests skipped: " << xserver().reason();
+    if (!xserver().available()) {
+        TRELLISOR_REQUIRE_TOOLS("Xvfb");
+        FAIL() << "X11 window tests skipped: " << xserver().reason();
+    }
     X11Harness a, b(220, 20);   // side by side, not overlapping
     ASSERT_TRUE(a.ok() && b.ok());
     std::unique_ptr<Window> wa(x11Backend().openWindow(a.parent(), 20, 20));
@@ -705,8 +714,10 @@ TEST(X11Backend, TwoWindowsOnTwoParentsWorkSideBySide) {
 
 TEST(X11Backend, ConvertsPixelsForA16BitScreen) {
     XvfbServer& server = xserver16();
-    if (!server.available())
-        GTEST_SKIP() << "16-bit X server not available: " << server.reason();
+    if (!server.available()) {
+        TRELLISOR_REQUIRE_TOOLS("Xvfb");
+        FAIL() << "16-bit X server not available: " << server.reason();
+    }
     X11Harness host(X11Harness::kParentX, X11Harness::kParentY, server.display());
     ASSERT_TRUE(host.ok());
     std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";

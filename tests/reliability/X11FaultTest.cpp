@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "AEffect.h"
+#include "RequiredTools.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -91,7 +92,10 @@ private:
 class X11Faults : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!server.start()) GTEST_SKIP() << "no X server for the X11 fault tests: " << server.reason();
+        if (!server.start()) {
+            TRELLISOR_REQUIRE_TOOLS("Xvfb");
+            FAIL() << "no X server for the X11 fault tests: " << server.reason();
+        }
         // Kept mapped after dlclose, as many hosts keep plug-ins, so that the
         // leak sanitizer at exit still sees the module's own globals.
         module = dlopen(TRELLISOR_PLUGIN, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

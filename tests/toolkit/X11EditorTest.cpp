@@ -24,6 +24,7 @@
 #include "AudioEffectX.h"
 #include "ToolkitFixture.h"
 #include "Window.h"
+#include "RequiredTools.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -150,8 +151,10 @@ public:
 class X11EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!xserver().available())
-            GTEST_SKIP() << "X11 editor test skipped: " << xserver().reason();
+        if (!xserver().available()) {
+            TRELLISOR_REQUIRE_TOOLS("Xvfb");
+            FAIL() << "X11 editor test skipped: " << xserver().reason();
+        }
         platform::setBackend(nullptr);  // the X11 backend
         host = std::make_unique<Host>();
         ASSERT_TRUE(host->ok);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "RenderTestSupport.h"
+#include "RequiredTools.h"
 
 namespace {
 
@@ -26,10 +27,11 @@ protected:
     bool skipped_ = false;
 };
 
+// zam-plugins is installed by the test command; its absence fails the test.
 #define REQUIRE_ZAM(variable, name)                                                        \
+    TRELLISOR_REQUIRE_TOOLS("/usr/lib/vst/ZamDelay-vst.so");                               \
     const std::string variable = plugin(name);                                             \
-    if (skipped_) GTEST_SKIP() << kZamFolder << name << "-vst.so absent: zam-plugins not " \
-                                                        "installed (apt-get install zam-plugins)"
+    if (skipped_) FAIL() << kZamFolder << name << "-vst.so absent from zam-plugins"
 
 TEST_F(ZamInterop, InfoAndParametersOfZamEq2) {
     REQUIRE_ZAM(eq, "ZamEQ2");
