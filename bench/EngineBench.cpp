@@ -16,25 +16,16 @@
 
 #include "DemoSignal.h"
 #include "ReferenceEngine.h"
-#include "Trellisor.h"
+#include "SpectralCore.h"
 
 namespace {
 
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
 
-intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-// The effect with its frame-level operations reachable.
-class BenchEffect : public Trellisor {
+// The engine core, its inner loops in a chosen instruction set on demand.
+class BenchEffect : public SpectralCore {
 public:
-    BenchEffect() : Trellisor(&quietHost) {}
-    using Trellisor::magnitudes;
-    using Trellisor::measuredFreqs;
-    using Trellisor::oscillatorBank;
-    using Trellisor::runFrame;
     void useIsa(trellisor::Isa which) { isa = which; }
 };
 
@@ -146,13 +137,11 @@ void wholeOpt(benchmark::State& state, const Setting* s) {
     auto effect = std::make_unique<BenchEffect>();
     configure(*effect, *s);
     const std::vector<float>& in = inputOf(s->input);
-    std::vector<float> out0(kBlock), out1(kBlock), spare(kBlock, 0.0f);
+    std::vector<float> out0(kBlock), out1(kBlock);
     size_t pos = 0;
     for (auto _ : state) {
         if (pos + kBlock > in.size()) pos = 0;
-        float* ins[2] = {const_cast<float*>(in.data() + pos), spare.data()};
-        float* outs[2] = {out0.data(), out1.data()};
-        effect->processReplacing(ins, outs, kBlock);
+        effect->processReplacing(in.data() + pos, out0.data(), out1.data(), kBlock);
         benchmark::DoNotOptimize(out0.data());
         pos += kBlock;
     }

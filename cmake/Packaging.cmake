@@ -20,7 +20,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/trellisor)
 
 # The package version is the plug-in's vendor version, one digit per part:
 # 104 is 1.0.4.
-set(_trellisor_version_source ${PROJECT_SOURCE_DIR}/engine/Trellisor.cpp)
+set(_trellisor_version_source ${PROJECT_SOURCE_DIR}/vst2/Trellisor.cpp)
 set(TRELLISOR_PACKAGE_VERSION "${PROJECT_VERSION}")
 if(EXISTS ${_trellisor_version_source})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_trellisor_version_source})

@@ -2,7 +2,7 @@
 // only read afterwards.
 #include <cmath>
 
-#include "Trellisor.h"
+#include "SpectralCore.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr float kSawStep = 3.0517578125e-05f;      // 2^-15
 
 }  // namespace
 
-void Trellisor::initWaveTables() {
+void SpectralCore::initWaveTables() {
     float* sine = waveTables[0];
     float* triangle = waveTables[1];
     float* saw = waveTables[2];
@@ -46,7 +46,7 @@ void Trellisor::initWaveTables() {
 
 // Row k holds a raised cosine over frameSize[k] entries, peaking at 1.0 in
 // the middle; frameSize must already be filled.
-void Trellisor::initWindowTables() {
+void SpectralCore::initWindowTables() {
     for (int k = 0; k < 3; ++k) {
         const int h = static_cast<int>(std::nearbyint(static_cast<float>(frameSize[k]) * 0.5f));
         const float a = (1.0f / static_cast<float>(h + 1)) * kPi;

@@ -1,7 +1,7 @@
 # The view toolkit over the platform layer, with the editor binding
 # (AEffGUIEditor) that drives it. Included by the top-level CMakeLists.txt
 # right after the toolkit folder (which builds trellisor_platform).
-if(NOT TARGET trellisor_platform OR NOT TARGET trellisor_host)
+if(NOT TARGET trellisor_platform OR NOT TARGET trellisor_vst2_base)
   return()
 endif()
 
@@ -13,8 +13,8 @@ add_library(trellisor_toolkit STATIC
   ${CMAKE_SOURCE_DIR}/toolkit/CView.cpp
   ${CMAKE_SOURCE_DIR}/toolkit/CViewContainer.cpp
   ${CMAKE_SOURCE_DIR}/toolkit/CFrame.cpp
-  ${CMAKE_SOURCE_DIR}/host/AEffGUIEditor.cpp)
+  ${CMAKE_SOURCE_DIR}/vst2/AEffGUIEditor.cpp)
 target_include_directories(trellisor_toolkit PUBLIC
-  ${CMAKE_SOURCE_DIR}/toolkit ${CMAKE_SOURCE_DIR}/host)
-target_link_libraries(trellisor_toolkit PUBLIC trellisor_platform trellisor_host)
+  ${CMAKE_SOURCE_DIR}/toolkit ${CMAKE_SOURCE_DIR}/vst2)
+target_link_libraries(trellisor_toolkit PUBLIC trellisor_platform trellisor_vst2_base)
 trellisor_options(trellisor_toolkit)

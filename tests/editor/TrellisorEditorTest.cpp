@@ -26,8 +26,8 @@ using editortest::HostRecorder;
 class ProbedEffect : public TrellisorEdit {
 public:
     using TrellisorEdit::TrellisorEdit;
-    int waveTypeInForce() const { return waveType; }
-    int sizeIndexInForce() const { return sizeIndex; }
+    int waveTypeInForce() const { return core().waveType; }
+    int sizeIndexInForce() const { return core().sizeIndex; }
 };
 
 class EditorBinding : public HeadlessTest {

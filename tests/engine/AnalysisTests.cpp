@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineProbe.h"
+#include "CoreSupport.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::vector<float> tone(int length, double amplitude, double binsPerFrame, int f
 }
 
 TEST(PitchScale, SteadyToneBetweenBinsIsMeasuredFromTheSecondFrame) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const int n = 256;
     const std::vector<float> x = tone(6 * n, 0.5, 10.3, n);
     float mags[512], freqs[512];
@@ -36,7 +36,7 @@ TEST(PitchScale, SteadyToneBetweenBinsIsMeasuredFromTheSecondFrame) {
 }
 
 TEST(PitchScale, WindowHalvesAndSpreadsThePeak) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     float mags[512], freqs[512];
     for (int k = 0; k < 3; ++k) {
         fx->sizeIndex = k;
@@ -57,7 +57,7 @@ TEST(PitchScale, WindowHalvesAndSpreadsThePeak) {
 }
 
 TEST(PitchScale, SilenceOnTheFirstFrameGivesBinCentres) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const std::vector<float> zeros(256, 0.0f);
     float mags[512], freqs[512];
     fx->smsPitchScale(zeros.data(), mags, freqs);
@@ -70,7 +70,7 @@ TEST(PitchScale, SilenceOnTheFirstFrameGivesBinCentres) {
 }
 
 TEST(PitchScale, SilenceAfterAToneReflectsOnlyTheStoredPhases) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const std::vector<float> x = tone(256, 0.5, 10.3, 256);
     const std::vector<float> zeros(256, 0.0f);
     float mags[512], freqs[512];
@@ -89,7 +89,7 @@ TEST(PitchScale, SilenceAfterAToneReflectsOnlyTheStoredPhases) {
 }
 
 TEST(PitchScale, WritesExactlyHalfTheFrameOfEveryOutput) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     fx->sizeIndex = 2;
     const std::vector<float> x = tone(1024, 0.7, 37.2, 1024);
     std::vector<float> mags(1024, -9.0f), freqs(1024, -9.0f);
@@ -106,8 +106,8 @@ TEST(PitchScale, WritesExactlyHalfTheFrameOfEveryOutput) {
 }
 
 TEST(PitchScale, BinWidthFollowsTheCurrentSampleRate) {
-    auto fx = makeProbe();
-    fx->setRate(48000.0f);
+    auto fx = makeCore();
+    fx->setSampleRate(48000.0f);
     const std::vector<float> x = tone(3 * 256, 0.5, 10.3, 256);
     float mags[512], freqs[512];
     for (int f = 0; f < 3; ++f) fx->smsPitchScale(x.data() + f * 256, mags, freqs);
@@ -115,7 +115,7 @@ TEST(PitchScale, BinWidthFollowsTheCurrentSampleRate) {
 }
 
 TEST(PitchScale, NonFiniteInputLeavesNoPoisonedHistory) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const std::vector<float> x = tone(4 * 256, 0.5, 10.3, 256);
     std::vector<float> bad(256, std::nanf(""));
     bad[3] = INFINITY;

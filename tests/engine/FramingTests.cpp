@@ -1,5 +1,5 @@
-// Block framing, latency and the accumulating entry, and the invariants of
-// the audio path: block-size invariance, hostile parameters and input.
+// Block framing and latency, and the invariants of the audio path:
+// block-size invariance, hostile parameters and input.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "EngineProbe.h"
+#include "CoreSupport.h"
 
 namespace {
 
@@ -48,16 +48,14 @@ size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
     return std::min(a.size(), b.size());
 }
 
-void processOnce(Trellisor& fx, float* in0, float* in1, float* out0, float* out1, int32_t n) {
-    float* ins[2] = {in0, in1};
-    float* outs[2] = {out0, out1};
-    fx.processReplacing(ins, outs, n);
+void processOnce(SpectralCore& fx, const float* in, float* out0, float* out1, int32_t n) {
+    fx.processReplacing(in, out0, out1, n);
 }
 
 TEST(Framing, FirstBlockOf512AtTheSmallestSize) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     std::vector<float> in = cosine(512, 0.5, 10), o0(512, 3.0f), o1(512, 3.0f), silent(512, 0.0f);
-    processOnce(*fx, in.data(), silent.data(), o0.data(), o1.data(), 512);
+    processOnce(*fx, in.data(), o0.data(), o1.data(), 512);
     EXPECT_EQ(fx->blockFrameCount, 2);
     EXPECT_EQ(fx->inFill, 0);
     EXPECT_EQ(fx->outFill, 1024);
@@ -68,12 +66,12 @@ TEST(Framing, FirstBlockOf512AtTheSmallestSize) {
 }
 
 TEST(Framing, BlocksOf100) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     std::vector<float> in = cosine(1200, 0.5, 10), o0(1200), o1(1200), silent(100, 0.0f);
     const int frames[] = {0, 0, 1};
     const int fills[] = {100, 200, 44};
     for (int b = 0; b < 12; ++b) {
-        processOnce(*fx, in.data() + 100 * b, silent.data(), o0.data() + 100 * b, o1.data() + 100 * b, 100);
+        processOnce(*fx, in.data() + 100 * b, o0.data() + 100 * b, o1.data() + 100 * b, 100);
         if (b < 3) {
             EXPECT_EQ(fx->blockFrameCount, frames[b]) << "block " << b;
             EXPECT_EQ(fx->inFill, fills[b]) << "block " << b;
@@ -85,50 +83,43 @@ TEST(Framing, BlocksOf100) {
 }
 
 TEST(Framing, FullInputBufferRunsFiveLargeFrames) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     fx->setParameter(kFftSize, 1.0f);
     std::vector<float> in = cosine(5120, 0.5, 10), o0(5120), o1(5120), silent(5120, 0.0f);
-    processOnce(*fx, in.data(), silent.data(), o0.data(), o1.data(), 1023);
+    processOnce(*fx, in.data(), o0.data(), o1.data(), 1023);
     EXPECT_EQ(fx->blockFrameCount, 0);
     EXPECT_EQ(fx->inFill, 1023);
-    processOnce(*fx, in.data() + 1023, silent.data(), o0.data() + 1023, o1.data() + 1023, 4097);
+    processOnce(*fx, in.data() + 1023, o0.data() + 1023, o1.data() + 1023, 4097);
     EXPECT_EQ(fx->blockFrameCount, 5);
     EXPECT_EQ(fx->inFill, 0);
     EXPECT_EQ(fx->outFill, 1024);
 }
 
 TEST(Framing, EmptyBlocksChangeNothing) {
-    auto fx = makeProbe();
-    float* ins[2] = {nullptr, nullptr};
-    float* outs[2] = {nullptr, nullptr};
-    fx->processReplacing(ins, outs, 0);
+    auto fx = makeCore();
+    fx->processReplacing(nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(fx->outFill, 1024) << "the first call still sets up the delay";
     std::vector<float> in = cosine(300, 0.5, 10), o0(300), o1(300);
-    processOnce(*fx, in.data(), in.data(), o0.data(), o1.data(), 300);
+    processOnce(*fx, in.data(), o0.data(), o1.data(), 300);
     const int inFill = fx->inFill, outFill = fx->outFill;
-    fx->processReplacing(ins, outs, 0);
-    fx->processReplacing(ins, outs, -5);
+    fx->processReplacing(nullptr, nullptr, nullptr, 0);
+    fx->processReplacing(nullptr, nullptr, nullptr, -5);
     EXPECT_EQ(fx->inFill, inFill);
     EXPECT_EQ(fx->outFill, outFill);
 }
 
-// A host that hands no input channel gets the response to silence; a
-// missing output channel is skipped and the other still receives the stream.
-TEST(Framing, MissingChannelPointers) {
-    auto withZeros = makeProbe();
-    auto withNull = makeProbe();
+// No input is silence; a missing output is skipped and the other still
+// receives the stream.
+TEST(Framing, MissingChannels) {
+    auto withZeros = makeCore();
+    auto withNull = makeCore();
     const std::vector<float> zeros(3000, 0.0f);
     const std::vector<float> expected = runBlocks(*withZeros, zeros, {1000});
     std::vector<float> out(3000, 7.0f);
-    for (int b = 0; b < 3; ++b) {
-        float* ins[2] = {nullptr, nullptr};
-        float* outs[2] = {nullptr, out.data() + 1000 * b};
-        withNull->processReplacing(ins, outs, 1000);
-    }
+    for (int b = 0; b < 3; ++b) withNull->processReplacing(nullptr, nullptr, out.data() + 1000 * b, 1000);
     EXPECT_TRUE(bitIdentical(out, expected));
     EXPECT_EQ(withNull->inFill, withZeros->inFill);
-    withNull->processReplacing(nullptr, nullptr, 500);
-    withNull->process(nullptr, nullptr, 500);
+    withNull->processReplacing(nullptr, nullptr, nullptr, 500);
 }
 
 struct SizeCase {
@@ -142,8 +133,8 @@ class LatencyBySize : public ::testing::TestWithParam<SizeCase> {};
 // both channels, whatever the frame size.
 TEST_P(LatencyBySize, OutputIsTheFramesDelayedBy1024) {
     const int n = GetParam().n;
-    auto fx = makeProbe();
-    auto frames = makeProbe();
+    auto fx = makeCore();
+    auto frames = makeCore();
     for (auto* e : {fx.get(), frames.get()}) {
         e->setParameter(kFftSize, GetParam().fftSize);
         e->setParameter(kRegen, 1.0f);
@@ -166,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LatencyBySize,
                          ::testing::Values(SizeCase{0.0f, 256}, SizeCase{0.5f, 512}, SizeCase{1.0f, 1024}));
 
 TEST(Framing, DefaultsTurnACosineIntoADelayedSine) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const std::vector<float> in = cosine(8192, 0.5, 10);
     std::vector<float> second;
     const std::vector<float> out = runBlocks(*fx, in, {512}, &second);
@@ -179,37 +170,23 @@ TEST(Framing, DefaultsTurnACosineIntoADelayedSine) {
     }
 }
 
-TEST(Framing, SecondInputIsIgnored) {
-    auto fx = makeProbe();
-    const std::vector<float> loud = cosine(8192, 0.9, 10);
-    std::vector<float> zeros(8192, 0.0f), o0(8192, 5.0f), o1(8192, 5.0f);
-    for (int b = 0; b < 16; ++b) {
-        processOnce(*fx, zeros.data() + 512 * b, const_cast<float*>(loud.data()) + 512 * b, o0.data() + 512 * b,
-                    o1.data() + 512 * b, 512);
-    }
-    for (int t = 0; t < 8192; ++t) {
-        ASSERT_EQ(o0[t], 0.0f) << t;
-        ASSERT_EQ(o1[t], 0.0f) << t;
-    }
-}
-
 TEST(Framing, InPlaceBuffersGiveTheSameStream) {
-    auto separate = makeProbe();
-    auto inPlace = makeProbe();
+    auto separate = makeCore();
+    auto inPlace = makeCore();
     const std::vector<float> in = testSignal(20000);
     const std::vector<float> expected = runBlocks(*separate, in, {700});
     std::vector<float> buf = in;
     std::vector<float> other(20000);
     for (size_t pos = 0; pos < buf.size(); pos += 700) {
         const int32_t n = static_cast<int32_t>(std::min<size_t>(700, buf.size() - pos));
-        processOnce(*inPlace, buf.data() + pos, other.data() + pos, buf.data() + pos, buf.data() + pos, n);
+        processOnce(*inPlace, buf.data() + pos, buf.data() + pos, buf.data() + pos, n);
     }
     EXPECT_TRUE(bitIdentical(buf, expected));
 }
 
 TEST(Framing, OverLongBlockIsWorkedThroughInParts) {
-    auto whole = makeProbe();
-    auto chunked = makeProbe();
+    auto whole = makeCore();
+    auto chunked = makeCore();
     const std::vector<float> in = testSignal(1000000, 3);
     const std::vector<float> a = runBlocks(*whole, in, {1000000});
     const std::vector<float> b = runBlocks(*chunked, in, {512});
@@ -222,7 +199,7 @@ TEST(Framing, OverLongBlockIsWorkedThroughInParts) {
 // consumes and produces its own length: the FIFOs keep their balance and
 // a steady tone leaves no gap in the output.
 TEST(Framing, FrameSizeChangesBetweenBlocksLeaveNoGap) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     fx->setParameter(kRegen, 1.0f);
     const size_t length = 60000;
     const std::vector<float> in = cosine(length, 0.5, 10);  // bin 10, 20 or 40: a centre at every size
@@ -235,7 +212,7 @@ TEST(Framing, FrameSizeChangesBetweenBlocksLeaveNoGap) {
     while (pos < length) {
         fx->setParameter(kFftSize, sizes[b++ % 3]);
         const int32_t n = static_cast<int32_t>(std::min<size_t>(len(gen), length - pos));
-        processOnce(*fx, const_cast<float*>(in.data()) + pos, const_cast<float*>(in.data()) + pos, o0.data() + pos,
+        processOnce(*fx, const_cast<float*>(in.data()) + pos, o0.data() + pos,
                     o1.data() + pos, n);
         ASSERT_GE(fx->inFill, 0);
         ASSERT_LT(fx->inFill, 1024);
@@ -263,7 +240,7 @@ TEST_P(BlockSizeInvariance, OutputDependsOnTheInputStreamOnly) {
     const InvarianceCase& c = GetParam();
     const size_t length = 3 * kRate;
     const std::vector<float> in = testSignal(length, 9);
-    auto configure = [&](Trellisor& fx) {
+    auto configure = [&](SpectralCore& fx) {
         fx.setParameter(kKeepFreqs, c.keepFreqs);
         fx.setParameter(kFftSize, c.fftSize);
         fx.setParameter(kWinType, c.winType);
@@ -276,7 +253,7 @@ TEST_P(BlockSizeInvariance, OutputDependsOnTheInputStreamOnly) {
     std::uniform_int_distribution<int32_t> len(0, 6000);
     for (int i = 0; i < 200; ++i) mix.push_back(len(gen));
 
-    auto ref = makeProbe();
+    auto ref = makeCore();
     configure(*ref);
     std::vector<float> refSecond;
     const std::vector<float> reference = runBlocks(*ref, in, {static_cast<int32_t>(length)}, &refSecond);
@@ -287,7 +264,7 @@ TEST_P(BlockSizeInvariance, OutputDependsOnTheInputStreamOnly) {
 
     const std::vector<std::vector<int32_t>> patterns = {{1}, {7}, {100}, {512}, {4097}, {10000}, mix};
     for (const auto& p : patterns) {
-        auto fx = makeProbe();
+        auto fx = makeCore();
         configure(*fx);
         std::vector<float> second;
         const std::vector<float> out = runBlocks(*fx, in, p, &second);
@@ -312,7 +289,7 @@ class HostileParameters : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileParameters, StayInsideTheTablesAndOutputStaysFinite) {
     const HostileCase& c = GetParam();
     for (float keep : {0.0f, 1.0f}) {
-        auto fx = makeProbe();
+        auto fx = makeCore();
         if (c.param != kKeepFreqs) fx->setParameter(kKeepFreqs, keep);
         fx->setParameter(c.param, c.value);
         const std::vector<float> in = testSignal(12000, 4);
@@ -354,7 +331,7 @@ class NonFiniteInput : public ::testing::TestWithParam<RecoveryCase> {};
 
 TEST_P(NonFiniteInput, OutputIsFiniteAgainWithinTwoFrames) {
     const RecoveryCase& c = GetParam();
-    auto fx = makeProbe();
+    auto fx = makeCore();
     fx->setParameter(kKeepFreqs, c.keepFreqs);
     fx->setParameter(kFftSize, c.fftSize);
     fx->setParameter(kThresh, 1.0f);
@@ -399,7 +376,7 @@ class HugeInput : public ::testing::TestWithParam<HugeInputCase> {};
 // Finite input, however loud, with parameters in 0..1 gives finite output.
 TEST_P(HugeInput, OutputStaysFinite) {
     const HugeInputCase& c = GetParam();
-    auto fx = makeProbe();
+    auto fx = makeCore();
     fx->setParameter(kKeepFreqs, c.keepFreqs);
     fx->setParameter(kFftSize, c.fftSize);
     fx->setParameter(kWinType, c.winType);
@@ -424,54 +401,19 @@ INSTANTIATE_TEST_SUITE_P(Levels, HugeInput,
                                            HugeInputCase{1.0f, 0.0f, 0.0f, 0.5f, 1e35f},
                                            HugeInputCase{1.0f, 1.0f, 1.0f, 1.0f, 3e38f}));
 
-TEST(AccumulatingEntry, AddsIndependentNoiseAndReadsNoInput) {
-    auto fx = makeProbe();
-    const int n = 4000;
-    std::vector<float> o0(n, 0.0f), o1(n, 10.0f);
-    float* outs[2] = {o0.data(), o1.data()};
-    fx->process(nullptr, outs, n);
-
-    // The platform generator with its default seed, drawn alternately.
-    std::srand(1);
-    double sum0 = 0.0, sum1 = 0.0, cross = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const float a = static_cast<float>(2.0 * (std::rand() * 4.656612875245797e-10) - 1.0);
-        const float b = static_cast<float>(2.0 * (std::rand() * 4.656612875245797e-10) - 1.0);
-        ASSERT_EQ(o0[i], a) << i;
-        ASSERT_EQ(o1[i], 10.0f + b) << i;
-        ASSERT_GE(o0[i], -1.0f);
-        ASSERT_LE(o0[i], 1.0f);
-        sum0 += a;
-        sum1 += b;
-        cross += static_cast<double>(a) * b;
-    }
-    EXPECT_NEAR(sum0 / n, 0.0, 0.05);
-    EXPECT_NEAR(sum1 / n, 0.0, 0.05);
-    EXPECT_NEAR(cross / n, 0.0, 0.03) << "channels are correlated";
-
-    // Inputs are never touched, whatever they hold.
-    auto other = makeProbe();
-    std::vector<float> garbage(n, NAN), p0(n, 0.0f), p1(n, 0.0f);
-    float* ins[2] = {garbage.data(), garbage.data()};
-    float* outs2[2] = {p0.data(), p1.data()};
-    other->process(ins, outs2, n);
-    for (int i = 0; i < n; ++i) ASSERT_EQ(p0[i], o0[i]) << i;
-}
-
 // Parameters written from another thread while the audio thread processes.
 // Under ThreadSanitizer this must report no race.
 TEST(Threads, ParameterWritesDuringProcessing) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         std::mt19937 gen(3);
         std::uniform_real_distribution<float> v(0.0f, 1.0f);
-        char text[64];
         unsigned i = 0;
         while (!stop.load(std::memory_order_relaxed)) {
             fx->setParameter(static_cast<int32_t>(i % kNumRealParams), v(gen));
             (void)fx->getParameter(static_cast<int32_t>((i + 3) % kNumRealParams));
-            fx->getParameterDisplay(kType, text);
+            (void)fx->storedWaveType();
             ++i;
         }
         fx->setParameter(kRegen, 0.5f);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "EngineProbe.h"
+#include "CoreSupport.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct ThresholdCase {
 class ThresholdMapping : public ::testing::TestWithParam<ThresholdCase> {};
 
 TEST_P(ThresholdMapping, FusedMultiplyAddOfTheExponential) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     fx->setParameter(kThresh, GetParam().thresh);
     fx->paramUpdate();
     if (GetParam().tolerance == 0.0) {
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ThresholdMapping,
                                            ThresholdCase{1.0f, 0.0000992414f, 5e-11}));
 
 TEST(ParamUpdate, StartingValuesEqualTheFirstUpdateFromDefaults) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const float threshold = fx->threshold;
     const int wave = fx->waveType;
     const int count = fx->numOscillators;
@@ -71,7 +71,7 @@ class IndexMapping : public ::testing::TestWithParam<MappingCase> {};
 
 // Truncation toward zero, and clamping of values outside 0..1.
 TEST_P(IndexMapping, TruncatedAndClamped) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const MappingCase& c = GetParam();
     fx->setParameter(c.param, c.value);
     fx->paramUpdate();
@@ -105,7 +105,7 @@ struct IncrementCase {
 class FixedIncrements : public ::testing::TestWithParam<IncrementCase> {};
 
 TEST_P(FixedIncrements, RoundedShiftedBinCentres) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const IncrementCase& c = GetParam();
     fx->setParameter(kFreqNudge, c.nudge);
     fx->setParameter(kFftSize, c.sizeIndex * 0.5f);
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IncrementCase{1e30f, 0, 0, 0}));
 
 TEST(ParamUpdate, FixedIncrementsAreRecomputedOnlyOnAChange) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     fx->oscIncrement[0][3] = 12345;  // marker: survives while nothing changes
     fx->paramUpdate();
     EXPECT_EQ(fx->oscIncrement[0][3], 12345);
@@ -146,7 +146,7 @@ TEST(ParamUpdate, FixedIncrementsAreRecomputedOnlyOnAChange) {
 }
 
 TEST(InnerProcess, DefaultsResynthesiseOneCosineAsASine) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const std::vector<float> in = cosine(256, 0.5, 10.0, 256);
     std::vector<float> out(256, 99.0f);
     fx->innerProcess(in.data(), out.data());
@@ -175,7 +175,7 @@ struct GateCase {
 class OscillatorGate : public ::testing::TestWithParam<GateCase> {};
 
 TEST_P(OscillatorGate, ThresholdAndRange) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const GateCase& c = GetParam();
     fx->setParameter(kThresh, c.thresh);
     fx->setParameter(kRegen, c.regen);
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OscillatorGate,
 
 TEST(InnerProcess, WaveTypeSelectsTheTablePlayed) {
     for (int w = 0; w < 5; ++w) {
-        auto fx = makeProbe();
+        auto fx = makeCore();
         fx->setParameter(kType, w * 0.25f);
         const std::vector<float> in = cosine(256, 0.5, 10.0, 256);
         std::vector<float> out(256);
@@ -212,8 +212,8 @@ TEST(InnerProcess, WaveTypeSelectsTheTablePlayed) {
 }
 
 TEST(InnerProcess, WindowScalesTheEdgesAndLeavesTheMiddle) {
-    auto plain = makeProbe();
-    auto windowed = makeProbe();
+    auto plain = makeCore();
+    auto windowed = makeCore();
     windowed->setParameter(kWinType, 1.0f);
     plain->setParameter(kFreqNudge, 0.37f);  // non-trivial phases at sample N/2
     windowed->setParameter(kFreqNudge, 0.37f);
@@ -228,8 +228,8 @@ TEST(InnerProcess, WindowScalesTheEdgesAndLeavesTheMiddle) {
 }
 
 TEST(InnerProcess, SilentOscillatorKeepsItsPhaseRunning) {
-    auto gapped = makeProbe();
-    auto steady = makeProbe();
+    auto gapped = makeCore();
+    auto steady = makeCore();
     for (auto* fx : {gapped.get(), steady.get()}) fx->setParameter(kFreqNudge, 0.37f);
     const std::vector<float> tone = cosine(256, 0.5, 10.0, 256);
     const std::vector<float> silence(256, 0.0f);
@@ -244,7 +244,7 @@ TEST(InnerProcess, SilentOscillatorKeepsItsPhaseRunning) {
 }
 
 TEST(InnerProcess, TrackingModeMovesTheOscillatorToTheMeasuredFrequency) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     fx->setParameter(kKeepFreqs, 1.0f);
     const int n = 256;
     std::vector<float> x(4 * n);
@@ -263,7 +263,7 @@ TEST(InnerProcess, TrackingModeMovesTheOscillatorToTheMeasuredFrequency) {
 }
 
 TEST(InnerProcess, NaNMagnitudeIsSilentButKeepsThePhase) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     fx->setParameter(kFreqNudge, 0.37f);
     std::vector<float> in(256, std::nanf(""));
     std::vector<float> out(256, 1.0f);
@@ -279,7 +279,7 @@ TEST(InnerProcess, NaNMagnitudeIsSilentButKeepsThePhase) {
 // and increments of the others alone, and the fixed-bin recomputation looks
 // at the size in force only.
 TEST(InnerProcess, SizesKeepSeparateOscillatorRows) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     fx->setParameter(kKeepFreqs, 1.0f);
     fx->setParameter(kFreqNudge, 0.37f);
     std::vector<float> x(3 * 256);

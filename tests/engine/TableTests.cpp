@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "EngineProbe.h"
+#include "CoreSupport.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ struct Entry {
 
 class WaveTableEntry : public ::testing::TestWithParam<Entry> {
 protected:
-    static void SetUpTestSuite() { fx = new EngineProbe(); }
+    static void SetUpTestSuite() { fx = new SpectralCore(); }
     static void TearDownTestSuite() {
         delete fx;
         fx = nullptr;
     }
-    static EngineProbe* fx;
+    static SpectralCore* fx;
 };
-EngineProbe* WaveTableEntry::fx = nullptr;
+SpectralCore* WaveTableEntry::fx = nullptr;
 
 TEST_P(WaveTableEntry, ExactValue) {
     const Entry& e = GetParam();
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{kMixed, 32768, -1.0f}, Entry{kMixed, 65535, -1.0f}));
 
 TEST(WaveTables, ShapesOverTheWholePeriod) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const float* sine = fx->waveTables[kSine];
     const float* tri = fx->waveTables[kTri];
     const float* saw = fx->waveTables[kSaw];
@@ -63,7 +63,7 @@ TEST(WaveTables, ShapesOverTheWholePeriod) {
 }
 
 TEST(OutputWindows, EntriesOfTheSmallestWindow) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     const float* w = fx->outWindow[0];
     EXPECT_EQ(w[128], 1.0f);
     EXPECT_NEAR(w[0], 0.00014827, 5e-9);
@@ -75,7 +75,7 @@ TEST(OutputWindows, EntriesOfTheSmallestWindow) {
 }
 
 TEST(OutputWindows, EveryRowIsARaisedCosineSymmetricAboutItsMiddle) {
-    auto fx = makeProbe();
+    auto fx = makeCore();
     for (int k = 0; k < 3; ++k) {
         const int n = fx->frameSize[k];
         const int h = n / 2;

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "EngineProbe.h"
+#include "CoreSupport.h"
 
 namespace {
 
@@ -43,10 +43,10 @@ struct SizeCase {
 class SmsFftBySize : public ::testing::TestWithParam<SizeCase> {
 protected:
     void SetUp() override {
-        fx = makeProbe();
+        fx = makeCore();
         fx->sizeIndex = GetParam().sizeIndex;
     }
-    std::unique_ptr<EngineProbe> fx;
+    std::unique_ptr<SpectralCore> fx;
 };
 
 TEST_P(SmsFftBySize, MatchesDftInBothDirections) {

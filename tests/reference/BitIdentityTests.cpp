@@ -15,26 +15,17 @@
 
 #include "ReferenceEngine.h"
 #include "SignalKernels.h"
-#include "Trellisor.h"
+#include "SpectralCore.h"
 
 namespace {
 
-intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 using trellisor::Isa;
 
-// The effect with its inner loops in a chosen instruction set.
-class ForcedIsaEffect : public Trellisor {
-public:
-    explicit ForcedIsaEffect(Isa which) : Trellisor(&quietHost) { isa = which; }
-};
-
-// The effect and the reference, fed the same input, parameters and blocks.
+// The engine core with its inner loops in a chosen instruction set, and the
+// reference, fed the same input, parameters and blocks.
 struct Pair {
-    explicit Pair(Isa isa) : effect(std::make_unique<ForcedIsaEffect>(isa)) {}
-    std::unique_ptr<Trellisor> effect;
+    explicit Pair(Isa isa) : effect(std::make_unique<SpectralCore>()) { effect->isa = isa; }
+    std::unique_ptr<SpectralCore> effect;
     std::unique_ptr<ReferenceEngine> reference = std::make_unique<ReferenceEngine>();
     std::vector<float> e0, e1, r0, r1;
     int64_t position = 0;
@@ -54,10 +45,7 @@ struct Pair {
         e1.assign(n, 2.0f);
         r0.assign(n, 3.0f);
         r1.assign(n, 4.0f);
-        std::vector<float> second(n, 0.25f);
-        float* ins[2] = {const_cast<float*>(in), second.data()};
-        float* outs[2] = {e0.data(), e1.data()};
-        effect->processReplacing(ins, outs, n);
+        effect->processReplacing(in, e0.data(), e1.data(), n);
         reference->processReplacing(in, r0.data(), r1.data(), n);
         int64_t bad = -1;
         for (int32_t i = 0; i < n && bad < 0; ++i) {

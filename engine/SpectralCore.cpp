@@ -1,5 +1,5 @@
-// Construction, parameters and the texts shown to the host.
-#include "Trellisor.h"
+// Construction and the parameters of the spectral engine.
+#include "SpectralCore.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,25 +7,6 @@
 #include "EngineMath.h"
 
 namespace {
-
-constexpr int32_t kUniqueId = ('K' << 24) | ('S' << 16) | ('V' << 8) | '0';
-constexpr int32_t kNumPrograms = 1;
-constexpr int kProgramNameMax = 23;  // the interface's program-name buffer holds 24 bytes
-
-// Texts per parameter index 0..6; each name is nine characters, each label eight.
-constexpr const char* kParamNames[kNumRealParams] = {
-    "FreqNudge", "  Regen  ", "  Type   ", "keepfreqs", "FFT Size ", " Thresh  ", "Win Type ",
-};
-constexpr const char* kParamLabels[kNumRealParams] = {
-    "   dB   ", " percent", "  TYPE  ", "  on/off", " POINTS ", " Thresh ", "Win Type",
-};
-// The two inert indices have names of their own: hosts that store settings
-// by parameter name (Audacity, MusE) would otherwise let an inert 0.0
-// overwrite Regen, and Regen 0 is silence. Indices outside 0..8 keep the
-// historical answer.
-constexpr const char* kInertNames[kNumParams - kNumRealParams] = {"Unused 1 ", "Unused 2 "};
-constexpr const char* kWaveNames[Trellisor::kNumWaves] = {"Sine", "Tri", "Saw", "Square", "Mixed"};
-constexpr const char* kOutOfRangeName = "  Regen  ";
 
 constexpr float kDefaultFreqNudge = 0.5f;
 constexpr float kDefaultRegen = 0.25f;
@@ -37,8 +18,7 @@ constexpr float kDefaultWinType = 0.0f;  // output window off
 
 }  // namespace
 
-Trellisor::Trellisor(audioMasterCallback audioMaster)
-    : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
+SpectralCore::SpectralCore() {
     fFreqNudge.store(kDefaultFreqNudge, std::memory_order_relaxed);
     fRegen.store(kDefaultRegen, std::memory_order_relaxed);
     fType.store(kDefaultType, std::memory_order_relaxed);
@@ -48,12 +28,6 @@ Trellisor::Trellisor(audioMasterCallback audioMaster)
     fWinType.store(kDefaultWinType, std::memory_order_relaxed);
     lastKeepFreqs = 0.0f;
 
-    setNumOutputs(2);
-    setUniqueID(kUniqueId);
-    setNumInputs(2);
-    canProcessReplacing(true);
-
-    std::strcpy(programName, "Default");
     for (int k = 0; k < 3; ++k) {
         frameSize[k] = 256 << k;
         binCount[k] = frameSize[k] / 2;
@@ -61,11 +35,12 @@ Trellisor::Trellisor(audioMasterCallback audioMaster)
         complexLength[k] = 2 * frameSize[k];
     }
 
-    const float r = sampleRate;
+    // Everything derived from the rate is built for 44100 Hz, whatever rate
+    // the host announces later.
+    const float r = kConstructionRate;
+    currentSampleRate = r;
     fixedIncScale = (1.0f / r) * 65536.0f;
     halfSampleRate = r * 0.5f;
-
-    setInitialDelay(kLatency);
 
     initWaveTables();
     initWindowTables();
@@ -116,15 +91,9 @@ Trellisor::Trellisor(audioMasterCallback audioMaster)
     std::memset(lastPhase, 0, sizeof lastPhase);
     std::memset(inBuffer, 0, sizeof inBuffer);
     std::memset(outBuffer, 0, sizeof outBuffer);
-
-    std::memset(randStateBuf, 0, sizeof randStateBuf);
-    std::memset(&randState, 0, sizeof randState);
-    initstate_r(1, randStateBuf, sizeof randStateBuf, &randState);
 }
 
-Trellisor::~Trellisor() = default;
-
-void Trellisor::setParameter(int32_t index, float value) {
+void SpectralCore::setParameter(int32_t index, float value) {
     switch (index) {
         case kFreqNudge: fFreqNudge.store(value, std::memory_order_relaxed); break;
         case kRegen: fRegen.store(value, std::memory_order_relaxed); break;
@@ -137,7 +106,7 @@ void Trellisor::setParameter(int32_t index, float value) {
     }
 }
 
-float Trellisor::getParameter(int32_t index) {
+float SpectralCore::getParameter(int32_t index) const {
     switch (index) {
         case kFreqNudge: return fFreqNudge.load(std::memory_order_relaxed);
         case kRegen: return fRegen.load(std::memory_order_relaxed);
@@ -150,75 +119,10 @@ float Trellisor::getParameter(int32_t index) {
     }
 }
 
-// Stores at most 23 characters so that getProgramName never writes more
-// than 24 bytes into the host's buffer.
-void Trellisor::setProgramName(char* name) {
-    if (name == nullptr) return;
-    int n = 0;
-    while (n < kProgramNameMax && name[n] != '\0') {
-        programName[n] = name[n];
-        ++n;
-    }
-    programName[n] = '\0';
+int SpectralCore::storedWaveType() const {
+    return trellisor::truncClamp(fType.load(std::memory_order_relaxed) * 4.0f, 0, kNumWaves - 1);
 }
 
-void Trellisor::getProgramName(char* name) {
-    if (name == nullptr) return;
-    std::strcpy(name, programName);
-}
-
-void Trellisor::getParameterLabel(int32_t index, char* label) {
-    if (label == nullptr || index < 0 || index >= kNumRealParams) return;
-    std::strcpy(label, kParamLabels[index]);
-}
-
-// Index 2 names the wave type that the stored Type selects, so the text is
-// true while no audio runs. Index 6 and the inert indices write nothing.
-void Trellisor::getParameterDisplay(int32_t index, char* text) {
-    if (text == nullptr) return;
-    switch (index) {
-        case kFreqNudge:
-        case kRegen:
-        case kKeepFreqs:
-        case kFftSize:
-        case kThresh:
-            float2string(getParameter(index), text);
-            break;
-        case kType: {
-            const float type = fType.load(std::memory_order_relaxed);
-            std::strcpy(text, kWaveNames[trellisor::truncClamp(type * 4.0f, 0, kNumWaves - 1)]);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-void Trellisor::getParameterName(int32_t index, char* text) {
-    if (text == nullptr) return;
-    if (index >= 0 && index < kNumRealParams) {
-        std::strcpy(text, kParamNames[index]);
-    } else if (index >= kNumRealParams && index < kNumParams) {
-        std::strcpy(text, kInertNames[index - kNumRealParams]);
-    } else {
-        std::strcpy(text, kOutOfRangeName);
-    }
-}
-
-bool Trellisor::getVendorString(char* text) {
-    if (text == nullptr) return false;
-    std::strcpy(text, "Kestova Software, Halvoren");
-    return true;
-}
-
-bool Trellisor::getProductString(char* text) {
-    if (text == nullptr) return false;
-    std::strcpy(text, "Trellisor VST");
-    return true;
-}
-
-int32_t Trellisor::getVendorVersion() { return 104; }
-
-int Trellisor::sizeIndexFor(float fftSize) {
+int SpectralCore::sizeIndexFor(float fftSize) {
     return trellisor::truncClamp(fftSize + fftSize, 0, 2);
 }

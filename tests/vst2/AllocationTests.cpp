@@ -3,13 +3,16 @@
 // and window through both audio entries while counting.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
-#include "EngineProbe.h"
+#include "FakeHost.h"
+#include "Trellisor.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -123,7 +126,7 @@ struct Mode {
 class AudioPathAllocations : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(AudioPathAllocations, NoneInsideTheAudioEntries) {
-    auto fx = makeProbe();
+    auto fx = std::make_unique<Trellisor>(&FakeHost::callback);
     fx->setParameter(kKeepFreqs, GetParam().keepFreqs);
     fx->setParameter(kFftSize, GetParam().fftSize);
     fx->setParameter(kWinType, GetParam().winType);

@@ -1,20 +1,28 @@
-// The spectral resynthesis effect: parameters, texts and the whole engine
-// state. All storage is fixed-size members allocated once with the object;
-// the audio path allocates nothing, locks nothing and does no I/O.
+// The spectral engine, knowing no plug-in format: seven normalised
+// parameters, blocks of samples in, the resynthesised samples out, 1024
+// samples later. A format's binding (the VST 2 effect, later the LV2
+// plug-in) owns one and translates its host's calls into these.
 //
-// Threads: parameters are written by the host's UI or automation thread and
-// sampled by the audio thread once per frame. Each is one aligned 32-bit
-// float read and written whole (relaxed atomics compile to plain moves).
-// Everything else below is touched only by the audio thread.
+// Construction builds every table and the bin frequencies for 44100 Hz, as
+// the engine always has: the fixed-bin mode keeps those increments at any
+// rate. The current sample rate is kept apart (setSampleRate) and read only
+// by the frequency-tracking mode, once per frame. So every format built on
+// the core sounds the same at any rate.
+//
+// Threads: setParameter/getParameter from any thread (one aligned 32-bit
+// relaxed atomic each); everything else on the audio thread only. After
+// construction nothing allocates, locks, waits or does I/O.
+//
+// The state below is public so that tests and benchmarks read it directly;
+// only the core's own operations write it.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 
-#include "AudioEffectX.h"
 #include "SignalKernels.h"
 
+// Parameter indices of the core; the editor's control tags are the same.
 enum TrellisorParam : int32_t {
     kFreqNudge = 0,
     kRegen,
@@ -24,26 +32,24 @@ enum TrellisorParam : int32_t {
     kThresh,
     kWinType,
     kNumRealParams,
-    kNumParams = 9,
 };
 
-class Trellisor : public AudioEffectX {
+class SpectralCore {
 public:
-    explicit Trellisor(audioMasterCallback audioMaster);
-    ~Trellisor() override;
+    SpectralCore();
 
-    void setParameter(int32_t index, float value) override;
-    float getParameter(int32_t index) override;
-    void process(float** inputs, float** outputs, int32_t sampleFrames) override;
-    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
-    void setProgramName(char* name) override;
-    void getProgramName(char* name) override;
-    void getParameterLabel(int32_t index, char* label) override;
-    void getParameterDisplay(int32_t index, char* text) override;
-    void getParameterName(int32_t index, char* text) override;
-    bool getVendorString(char* text) override;
-    bool getProductString(char* text) override;
-    int32_t getVendorVersion() override;
+    // Parameters 0..6, stored exactly as sent (any float); other indices
+    // are ignored and read as 0.0.
+    void setParameter(int32_t index, float value);
+    float getParameter(int32_t index) const;
+    // The host's current sample rate (Hz), read by the tracking mode only.
+    void setSampleRate(float rate) { currentSampleRate = rate; }
+    // The waveform the stored Type selects, 0..4.
+    int storedWaveType() const;
+
+    // n samples of in (null: silence) through the FIFOs; the same output to
+    // out0 and out1 (either may be null, or equal to in). Any n >= 0.
+    void processReplacing(const float* in, float* out0, float* out1, int32_t n);
 
     // Engine operations (one frame at a time, audio thread only; none of
     // them allocates). N = frameSize[sizeIndex] unless stated.
@@ -66,6 +72,11 @@ public:
     // One frame: paramUpdate, analysis of N samples of in, N samples of
     // oscillator output written to out.
     void innerProcess(const float* in, float* out);
+    // One frame at size index k: parameter update, analysis, oscillator bank.
+    // k is decided by the caller before the frame consumes its input.
+    void runFrame(const float* in, float* out, int k);
+    // The oscillator bank for one frame at size index k, added to out.
+    void oscillatorBank(float* out, int k);
 
     static constexpr int kNumWaves = 5;
     static constexpr int kWaveLength = 65536;
@@ -75,24 +86,10 @@ public:
     static constexpr int kInBufferSize = 5120;
     static constexpr int kOutBufferSize = 10240;
     static constexpr int kMaxBlockPart = 4097;  // largest block part that always fits
+    static constexpr float kConstructionRate = 44100.0f;
 
-protected:
     // Size index for an FFT Size value: truncate(v + v), clamped to 0..2.
     static int sizeIndexFor(float fftSize);
-    // One frame at size index k: parameter update, analysis, oscillator bank.
-    // k is decided by the caller before the frame consumes its input.
-    void runFrame(const float* in, float* out, int k);
-    // paramUpdate with the size index already decided.
-    void paramUpdate(int k);
-    // At most kMaxBlockPart samples through the FIFOs; in may be null (silence).
-    void processPart(const float* in, float* out0, float* out1, int32_t n);
-    // Next value of the noise generator, in -1..1.
-    float nextNoise();
-    // The transforms' twiddles and the tracking window, with exactly the
-    // values that evaluating them per frame gives; called by the constructor.
-    void initTransformTables();
-    // The oscillator bank for one frame at size index k, added to out.
-    void oscillatorBank(float* out, int k);
 
     // Parameters 0..6, stored exactly as the host sent them.
     std::atomic<float> fFreqNudge;
@@ -123,7 +120,6 @@ protected:
     float nudgeHz[3];
     float lastNudgeHz[3];
     float fixedIncScale;
-    char programName[32];
     int complexLength[3];
     int frameSize[3];
     int binCount[3];
@@ -142,6 +138,7 @@ protected:
     int outFill;
     int pitchReady;
     float frameKeepFreqs;  // keepfreqs as sampled by this frame's parameter update
+    float currentSampleRate;  // the host's rate now; the tracking mode's only
 
     // Built once by the constructor, only read afterwards.
     float fftMagCos[3][kMaxBins];  // twiddle of fftMag for bit-reversed group index p
@@ -157,9 +154,12 @@ protected:
     float stageSin[10];
     trellisor::Isa isa;  // instruction set of the inner loops, chosen at construction
 
-    // State of the noise generator of the accumulating entry: the platform's
-    // generator with its default seed, kept per object so that drawing a
-    // value takes no lock.
-    char randStateBuf[128];
-    random_data randState;
+private:
+    // paramUpdate with the size index already decided.
+    void paramUpdate(int k);
+    // At most kMaxBlockPart samples through the FIFOs; in may be null (silence).
+    void processPart(const float* in, float* out0, float* out1, int32_t n);
+    // The transforms' twiddles and the tracking window, with exactly the
+    // values that evaluating them per frame gives; called by the constructor.
+    void initTransformTables();
 };

@@ -1,0 +1,15 @@
+// What the engine tests share: a fresh core and a block-by-block runner.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "SpectralCore.h"
+
+inline std::unique_ptr<SpectralCore> makeCore() { return std::make_unique<SpectralCore>(); }
+
+// Runs `input` through processReplacing in blocks of the given lengths
+// (cycled), returning the first output channel; checks nothing.
+std::vector<float> runBlocks(SpectralCore& core, const std::vector<float>& input,
+                             const std::vector<int32_t>& lengths, std::vector<float>* second = nullptr);

@@ -1,0 +1,148 @@
+// Construction, parameters and the texts shown to the host.
+#include "Trellisor.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kUniqueId = ('K' << 24) | ('S' << 16) | ('V' << 8) | '0';
+constexpr int32_t kNumPrograms = 1;
+constexpr int kProgramNameMax = 23;  // the interface's program-name buffer holds 24 bytes
+
+// Texts per parameter index 0..6; each name is nine characters, each label eight.
+constexpr const char* kParamNames[kNumRealParams] = {
+    "FreqNudge", "  Regen  ", "  Type   ", "keepfreqs", "FFT Size ", " Thresh  ", "Win Type ",
+};
+constexpr const char* kParamLabels[kNumRealParams] = {
+    "   dB   ", " percent", "  TYPE  ", "  on/off", " POINTS ", " Thresh ", "Win Type",
+};
+// The two inert indices have names of their own: hosts that store settings
+// by parameter name (Audacity, MusE) would otherwise let an inert 0.0
+// overwrite Regen, and Regen 0 is silence. Indices outside 0..8 keep the
+// historical answer.
+constexpr const char* kInertNames[kNumParams - kNumRealParams] = {"Unused 1 ", "Unused 2 "};
+constexpr const char* kWaveNames[SpectralCore::kNumWaves] = {"Sine", "Tri", "Saw", "Square", "Mixed"};
+constexpr const char* kOutOfRangeName = "  Regen  ";
+
+}  // namespace
+
+Trellisor::Trellisor(audioMasterCallback audioMaster)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
+    setNumOutputs(2);
+    setUniqueID(kUniqueId);
+    setNumInputs(2);
+    canProcessReplacing(true);
+    std::strcpy(programName, "Default");
+    setInitialDelay(kLatency);
+
+    std::memset(randStateBuf, 0, sizeof randStateBuf);
+    std::memset(&randState, 0, sizeof randState);
+    initstate_r(1, randStateBuf, sizeof randStateBuf, &randState);
+}
+
+Trellisor::~Trellisor() = default;
+
+void Trellisor::setParameter(int32_t index, float value) { engine.setParameter(index, value); }
+
+float Trellisor::getParameter(int32_t index) { return engine.getParameter(index); }
+
+// The core reads the current rate only in the tracking mode; the base keeps
+// what the host announced.
+void Trellisor::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    engine.setSampleRate(sampleRate);
+    if (outputs == nullptr) {
+        // No output to write: nothing is processed, but the first block still
+        // starts the delay line.
+        engine.processReplacing(nullptr, nullptr, nullptr, 0);
+        return;
+    }
+    engine.processReplacing(inputs != nullptr ? inputs[0] : nullptr, outputs[0], outputs[1], sampleFrames);
+}
+
+float Trellisor::nextNoise() {
+    int32_t r = 0;
+    random_r(&randState, &r);
+    return static_cast<float>(2.0 * (static_cast<double>(r) * 4.656612875245797e-10) - 1.0);
+}
+
+// Adds independent noise in -1..1 to both outputs, sample by sample, the
+// first channel's value drawn first. Reads no input.
+void Trellisor::process(float** /*inputs*/, float** outputs, int32_t sampleFrames) {
+    if (outputs == nullptr) return;
+    float* out0 = outputs[0];
+    float* out1 = outputs[1];
+    for (int32_t i = 0; i < sampleFrames; ++i) {
+        const float a = nextNoise();
+        const float b = nextNoise();
+        if (out0 != nullptr) out0[i] += a;
+        if (out1 != nullptr) out1[i] += b;
+    }
+}
+
+// Stores at most 23 characters so that getProgramName never writes more
+// than 24 bytes into the host's buffer.
+void Trellisor::setProgramName(char* name) {
+    if (name == nullptr) return;
+    int n = 0;
+    while (n < kProgramNameMax && name[n] != '\0') {
+        programName[n] = name[n];
+        ++n;
+    }
+    programName[n] = '\0';
+}
+
+void Trellisor::getProgramName(char* name) {
+    if (name == nullptr) return;
+    std::strcpy(name, programName);
+}
+
+void Trellisor::getParameterLabel(int32_t index, char* label) {
+    if (label == nullptr || index < 0 || index >= kNumRealParams) return;
+    std::strcpy(label, kParamLabels[index]);
+}
+
+// Index 2 names the wave type that the stored Type selects, so the text is
+// true while no audio runs. Index 6 and the inert indices write nothing.
+void Trellisor::getParameterDisplay(int32_t index, char* text) {
+    if (text == nullptr) return;
+    switch (index) {
+        case kFreqNudge:
+        case kRegen:
+        case kKeepFreqs:
+        case kFftSize:
+        case kThresh:
+            float2string(getParameter(index), text);
+            break;
+        case kType:
+            std::strcpy(text, kWaveNames[engine.storedWaveType()]);
+            break;
+        default:
+            break;
+    }
+}
+
+void Trellisor::getParameterName(int32_t index, char* text) {
+    if (text == nullptr) return;
+    if (index >= 0 && index < kNumRealParams) {
+        std::strcpy(text, kParamNames[index]);
+    } else if (index >= kNumRealParams && index < kNumParams) {
+        std::strcpy(text, kInertNames[index - kNumRealParams]);
+    } else {
+        std::strcpy(text, kOutOfRangeName);
+    }
+}
+
+bool Trellisor::getVendorString(char* text) {
+    if (text == nullptr) return false;
+    std::strcpy(text, "Kestova Software, Halvoren");
+    return true;
+}
+
+bool Trellisor::getProductString(char* text) {
+    if (text == nullptr) return false;
+    std::strcpy(text, "Trellisor VST");
+    return true;
+}
+
+int32_t Trellisor::getVendorVersion() { return 104; }

@@ -1,0 +1,57 @@
+// The VST 2 effect: the record's parameters, texts, identity and audio
+// entries, over the format-free spectral engine (SpectralCore). It only
+// translates between the record and the core; what is VST 2 alone lives
+// here: the nine parameters the host is told of (7 and 8 inert), the texts,
+// the program name, and the accumulating entry that adds noise.
+//
+// Threads: setParameter/getParameter from any host thread (forwarded to the
+// core's atomics); processReplacing and process on the audio thread; the
+// texts on the host's UI thread. Nothing here allocates after construction.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "AudioEffectX.h"
+#include "SpectralCore.h"
+
+// The host is told of nine parameters; 7 and 8 are inert.
+constexpr int32_t kNumParams = 9;
+
+class Trellisor : public AudioEffectX {
+public:
+    explicit Trellisor(audioMasterCallback audioMaster);
+    ~Trellisor() override;
+
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    void process(float** inputs, float** outputs, int32_t sampleFrames) override;
+    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(int32_t index, char* label) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override;
+
+    // The engine this effect carries.
+    SpectralCore& core() { return engine; }
+    const SpectralCore& core() const { return engine; }
+
+    static constexpr int kLatency = SpectralCore::kLatency;
+
+protected:
+    // Next value of the noise generator, in -1..1.
+    float nextNoise();
+
+    SpectralCore engine;
+    char programName[32];
+
+    // State of the noise generator of the accumulating entry: the platform's
+    // generator with its default seed, kept per object so that drawing a
+    // value takes no lock.
+    char randStateBuf[128];
+    random_data randState;
+};
