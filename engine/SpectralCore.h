@@ -14,7 +14,8 @@
 // construction nothing allocates, locks, waits or does I/O.
 //
 // The state below is public so that tests and benchmarks read it directly;
-// only the core's own operations write it.
+// only the core's own operations write it. The arrays the inner loops run
+// over start on cache lines, wherever the core is placed.
 #pragma once
 
 #include <atomic>
@@ -101,19 +102,19 @@ public:
     std::atomic<float> fWinType;
     float lastKeepFreqs;
 
-    float magnitudes[kMaxBins];
-    float measuredFreqs[3][kMaxBins];
-    float binFreqs[3][kMaxBins];
-    float fftReal[kMaxFrame];
-    float fftImag[kMaxFrame];
-    float fftBuffer[2 * kMaxFrame];
-    float lastPhase[kMaxBins];
-    float inBuffer[kInBufferSize];
-    float outBuffer[kOutBufferSize];
-    float waveTables[kNumWaves][kWaveLength];
-    uint16_t oscPhase[3][kMaxBins];
-    uint16_t oscIncrement[3][kMaxBins];
-    float outWindow[3][kMaxFrame];
+    alignas(64) float magnitudes[kMaxBins];
+    alignas(64) float measuredFreqs[3][kMaxBins];
+    alignas(64) float binFreqs[3][kMaxBins];
+    alignas(64) float fftReal[kMaxFrame];
+    alignas(64) float fftImag[kMaxFrame];
+    alignas(64) float fftBuffer[2 * kMaxFrame];
+    alignas(64) float lastPhase[kMaxBins];
+    alignas(64) float inBuffer[kInBufferSize];
+    alignas(64) float outBuffer[kOutBufferSize];
+    alignas(64) float waveTables[kNumWaves][kWaveLength];
+    alignas(64) uint16_t oscPhase[3][kMaxBins];
+    alignas(64) uint16_t oscIncrement[3][kMaxBins];
+    alignas(64) float outWindow[3][kMaxFrame];
     float trackIncScale;
     float halfSampleRate;
     float binWidth[3];
@@ -141,15 +142,15 @@ public:
     float currentSampleRate;  // the host's rate now; the tracking mode's only
 
     // Built once by the constructor, only read afterwards.
-    float fftMagCos[3][kMaxBins];  // twiddle of fftMag for bit-reversed group index p
-    float fftMagSin[3][kMaxBins];
+    alignas(64) float fftMagCos[3][kMaxBins];  // twiddle of fftMag for bit-reversed group index p
+    alignas(64) float fftMagSin[3][kMaxBins];
     float fftMagSpan2[2][3][kMaxBins];  // cos, sin of butterfly t in fftMag's stage of span 2
     float fftMagSpan1[2][3][kMaxBins];  // and in its last stage (span 1)
     uint16_t bitReverse[3][kMaxFrame];  // the log2FrameSize[k]-bit reversal of each index
     uint16_t reverseSwaps[3][kMaxFrame];  // index pairs i < reversal(i), two entries per pair
     int reverseSwapCount[3];              // number of pairs
-    float hannWindow[3][kMaxFrame];     // the analysis window of smsPitchScale
-    float waveEvery64[2][kWaveLength / 64];  // sine and mixed tables, every 64th entry
+    alignas(64) float hannWindow[3][kMaxFrame];     // the analysis window of smsPitchScale
+    alignas(64) float waveEvery64[2][kWaveLength / 64];  // sine and mixed tables, every 64th entry
     float stageCos[10];                 // smsFft's per-stage rotation, stage s: le = 4 << s
     float stageSin[10];
     trellisor::Isa isa;  // instruction set of the inner loops, chosen at construction
