@@ -1,6 +1,6 @@
 # Checks of the Debian package, run with cmake -P:
 #   -DMODE=build    -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DOUT=dir
-#   -DMODE=contents -DOUT=dir -DROOT=scratch -DBUILD=tree -DDECOY=other.so
+#   -DMODE=contents -DOUT=dir -DROOT=scratch -DBUILD=tree -DDECOY=other.so [-DSANITIZED=1]
 #   -DMODE=scanner  -DOUT=dir -DROOT=scratch [-DSCANNER=path] [-DSANITIZED=1]
 # A missing tool is a FATAL_ERROR naming it; "SKIP:" only for a sanitizer
 # build or TRELLISOR_SKIP_REAL_HOSTS=1 (the scanner); anything wrong is a
@@ -120,12 +120,17 @@ elseif(MODE STREQUAL "contents")
   if(NOT rc EQUAL 0 OR NOT info MATCHES "plug-in: *${plugin}\n" OR NOT info MATCHES "chosen: *installed with this program")
     fail("the packaged renderer does not play the packaged plug-in by default (${rc}):\n${info}")
   endif()
-  foreach(binary "${renderer}" "${ROOT}/usr/bin/trellisor-editor-png" "${plugin}")
-    file(STRINGS "${binary}" hits REGEX "${BUILD}")
-    if(hits)
-      fail("${binary} holds the build tree's path ${BUILD}: ${hits}")
-    endif()
-  endforeach()
+  # (A sanitizer build records the names of the sources of its globals,
+  # among them the pictures' source generated in the build tree; the
+  # shipped package is never such a build.)
+  if(NOT SANITIZED)
+    foreach(binary "${renderer}" "${ROOT}/usr/bin/trellisor-editor-png" "${plugin}")
+      file(STRINGS "${binary}" hits REGEX "${BUILD}")
+      if(hits)
+        fail("${binary} holds the build tree's path ${BUILD}: ${hits}")
+      endif()
+    endforeach()
+  endif()
 
   control_field("${deb}" Description description)
   string(REPLACE "\n" ";" description_lines "${description}")
