@@ -159,6 +159,10 @@ def e_param(index, value):
     return b"\x08" + struct.pack("<BBB", index + 1, 0, int(value * 255))
 
 
+# fuzz/corpus/editor/ also holds inputs the fuzzer found, kept as they are
+# (not written here): host-mouse-with-unreleased-press, a host mouse request
+# whose tracking loop met a press of the window that nothing released, which
+# once spun the loop forever.
 def editor_seeds():
     drag = [e_open(), e_idle(),
             e_mouse(133, 190, [(133, 190, 1), (133, 150, 1), (133, 110, 1), (133, 110, 0)]), e_idle(),

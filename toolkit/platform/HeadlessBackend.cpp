@@ -65,6 +65,10 @@ void HeadlessWindow::processEvents() {
         }
     }
     delivering_ = false;
+    // A pump here too: a tracking loop that runs outside this window's own
+    // delivery (a host's mouse request) paces itself with runEventLoop, which
+    // then comes here rather than to the nested branch above.
+    pumpPointer();
     flush();
 }
 

@@ -419,6 +419,10 @@ void XcbWindow::processEvents() {
             readAll();
     }
     delivering_ = false;
+    // A pump here too: a tracking loop that runs outside this window's own
+    // delivery (a host's mouse request) paces itself with the event loop,
+    // which then comes here rather than to the nested branch above.
+    pumpPointer();
     flush();
 }
 
