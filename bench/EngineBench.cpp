@@ -16,7 +16,7 @@
 
 #include "DemoSignal.h"
 #include "ReferenceEngine.h"
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
 
 // The engine core, its inner loops in a chosen instruction set on demand.
-class BenchEffect : public SpectralCore {
+class BenchEffect : public EngineCore {
 public:
     void useIsa(trellisor::Isa which) { isa = which; }
 };

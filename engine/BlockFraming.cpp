@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
 // Blocks of any length: an over-long block is worked through in parts of at
 // most kMaxBlockPart samples, which always fit the FIFOs. Both outputs
 // receive the same samples. In-place buffers are safe: a part's input is
 // copied before its output is written.
-void SpectralCore::processReplacing(const float* in, float* out0, float* out1, int32_t sampleFrames) {
+void EngineCore::processReplacing(const float* in, float* out0, float* out1, int32_t sampleFrames) {
     if (firstBlock) {
         outFill = kLatency;
         firstBlock = 0;
@@ -35,7 +35,7 @@ void SpectralCore::processReplacing(const float* in, float* out0, float* out1, i
 // and the frame runs only once that many samples wait. So every frame
 // consumes and produces exactly the N it analyses, and between parts
 // outFill == kLatency - inFill with inFill < 1024.
-void SpectralCore::processPart(const float* in, float* out0, float* out1, int32_t n) {
+void EngineCore::processPart(const float* in, float* out0, float* out1, int32_t n) {
     if (in != nullptr) {
         std::memcpy(inBuffer + inFill, in, sizeof(float) * static_cast<size_t>(n));
     } else {

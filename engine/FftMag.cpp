@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ inline void stageSpan1(float* re, float* im, int n, const float* cs, const float
 
 // Reads N = frameSize[sizeIndex] samples of in; writes mags[0 .. N/2 - 1]
 // and leaves the spectrum in natural order in fftReal/fftImag.
-void SpectralCore::fftMag(const float* in, float* mags) {
+void EngineCore::fftMag(const float* in, float* mags) {
     const int k = sizeIndex;
     const int n = frameSize[k];
     const int bits = log2FrameSize[k];

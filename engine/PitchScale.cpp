@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr double kInvTwoPi = 0.15915494309189535;
 // freqs[0 .. N/2 - 1] (Hz) and lastPhase[0 .. N/2 - 1]. Non-finite input
 // never leaves a non-finite phase or frequency behind, so the history is
 // sound again one frame after the input is finite again.
-void SpectralCore::smsPitchScale(const float* in, float* mags, float* freqs) {
+void EngineCore::smsPitchScale(const float* in, float* mags, float* freqs) {
     const int k = sizeIndex;
     const int n = frameSize[k];
     const double bw = static_cast<double>(currentSampleRate) / n;

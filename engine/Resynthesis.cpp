@@ -2,16 +2,16 @@
 #include <cmath>
 
 #include "EngineMath.h"
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
 using trellisor::phaseIncrementFor;
 using trellisor::truncClamp;
 
-void SpectralCore::paramUpdate() { paramUpdate(sizeIndexFor(fFftSize.load(std::memory_order_relaxed))); }
+void EngineCore::paramUpdate() { paramUpdate(sizeIndexFor(fFftSize.load(std::memory_order_relaxed))); }
 
 // Samples every parameter once. Derived indices and counts are clamped to
 // their tables; the stored parameters are left as the host sent them.
-void SpectralCore::paramUpdate(int k) {
+void EngineCore::paramUpdate(int k) {
     const float thresh = fThresh.load(std::memory_order_relaxed);
     const float type = fType.load(std::memory_order_relaxed);
     const float regen = fRegen.load(std::memory_order_relaxed);
@@ -42,12 +42,12 @@ void SpectralCore::paramUpdate(int k) {
     frameKeepFreqs = keep;
 }
 
-void SpectralCore::innerProcess(const float* in, float* out) {
+void EngineCore::innerProcess(const float* in, float* out) {
     runFrame(in, out, sizeIndexFor(fFftSize.load(std::memory_order_relaxed)));
 }
 
 // in: N = frameSize[k] input samples; out: N output slots, overwritten.
-void SpectralCore::runFrame(const float* in, float* out, int k) {
+void EngineCore::runFrame(const float* in, float* out, int k) {
     paramUpdate(k);
     const int n = frameSize[k];
 
@@ -76,7 +76,7 @@ void SpectralCore::runFrame(const float* in, float* out, int k) {
 
 // Adds the sounding oscillators of size k to out[0 .. N-1], in ascending
 // order for every sample, and runs the silent ones' phases on by N.
-void SpectralCore::oscillatorBank(float* out, int k) {
+void EngineCore::oscillatorBank(float* out, int k) {
     const int wave = waveType;
     const float* sparse = wave == 0 ? waveEvery64[0] : wave == 4 ? waveEvery64[1] : nullptr;
     trellisor::runBank(isa, wave, waveTables[wave], sparse, magnitudes, oscPhase[k], oscIncrement[k],

@@ -3,11 +3,11 @@
 // single-precision recurrence.
 #include <cmath>
 
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
 // X[k] = sum over n of x[n] * e^(sign * 2*pi*i * k*n / N), unscaled.
 // buffer holds N = frameSize[sizeIndex] complex values as 2N floats.
-void SpectralCore::smsFft(float* buffer, int32_t sign) {
+void EngineCore::smsFft(float* buffer, int32_t sign) {
     const int k = sizeIndex;
     const int n2 = complexLength[k];
     const int stages = log2FrameSize[k];

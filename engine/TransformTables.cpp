@@ -3,7 +3,7 @@
 // per-frame code would evaluate, so the tables hold the same bits.
 #include <cmath>
 
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ int reverseBits(int v, int bits) {
 
 // frameSize and log2FrameSize must already be filled, and the wave tables
 // built.
-void SpectralCore::initTransformTables() {
+void EngineCore::initTransformTables() {
     // The table-read waves at every 64th phase, for oscillators whose phases
     // stay on that grid.
     for (int m = 0; m < kWaveLength / 64; ++m) {

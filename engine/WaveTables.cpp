@@ -2,7 +2,7 @@
 // only read afterwards.
 #include <cmath>
 
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr float kSawStep = 3.0517578125e-05f;      // 2^-15
 
 }  // namespace
 
-void SpectralCore::initWaveTables() {
+void EngineCore::initWaveTables() {
     float* sine = waveTables[0];
     float* triangle = waveTables[1];
     float* saw = waveTables[2];
@@ -46,7 +46,7 @@ void SpectralCore::initWaveTables() {
 
 // Row k holds a raised cosine over frameSize[k] entries, peaking at 1.0 in
 // the middle; frameSize must already be filled.
-void SpectralCore::initWindowTables() {
+void EngineCore::initWindowTables() {
     for (int k = 0; k < 3; ++k) {
         const int h = static_cast<int>(std::nearbyint(static_cast<float>(frameSize[k]) * 0.5f));
         const float a = (1.0f / static_cast<float>(h + 1)) * kPi;

@@ -22,7 +22,7 @@ constexpr const char* kParamLabels[kNumRealParams] = {
 // overwrite Regen, and Regen 0 is silence. Indices outside 0..8 keep the
 // historical answer.
 constexpr const char* kInertNames[kNumParams - kNumRealParams] = {"Unused 1 ", "Unused 2 "};
-constexpr const char* kWaveNames[SpectralCore::kNumWaves] = {"Sine", "Tri", "Saw", "Square", "Mixed"};
+constexpr const char* kWaveNames[EngineCore::kNumWaves] = {"Sine", "Tri", "Saw", "Square", "Mixed"};
 constexpr const char* kOutOfRangeName = "  Regen  ";
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The VST 2 effect: the record's parameters, texts, identity and audio
-// entries, over the format-free spectral engine (SpectralCore). It only
+// entries, over the format-free spectral engine (EngineCore). It only
 // translates between the record and the core; what is VST 2 alone lives
 // here: the nine parameters the host is told of (7 and 8 inert), the texts,
 // the program name, and the accumulating entry that adds noise.
@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "AudioEffectX.h"
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
 // The host is told of nine parameters; 7 and 8 are inert.
 constexpr int32_t kNumParams = 9;
@@ -37,16 +37,16 @@ public:
     int32_t getVendorVersion() override;
 
     // The engine this effect carries.
-    SpectralCore& core() { return engine; }
-    const SpectralCore& core() const { return engine; }
+    EngineCore& core() { return engine; }
+    const EngineCore& core() const { return engine; }
 
-    static constexpr int kLatency = SpectralCore::kLatency;
+    static constexpr int kLatency = EngineCore::kLatency;
 
 protected:
     // Next value of the noise generator, in -1..1.
     float nextNoise();
 
-    SpectralCore engine;
+    EngineCore engine;
     char programName[32];
 
     // State of the noise generator of the accumulating entry: the platform's

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-std::vector<float> runBlocks(SpectralCore& core, const std::vector<float>& input,
+std::vector<float> runBlocks(EngineCore& core, const std::vector<float>& input,
                              const std::vector<int32_t>& lengths, std::vector<float>* second) {
     std::vector<float> out0(input.size()), out1(input.size());
     size_t pos = 0;

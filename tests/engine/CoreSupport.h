@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
-inline std::unique_ptr<SpectralCore> makeCore() { return std::make_unique<SpectralCore>(); }
+inline std::unique_ptr<EngineCore> makeCore() { return std::make_unique<EngineCore>(); }
 
 // Runs `input` through processReplacing in blocks of the given lengths
 // (cycled), returning the first output channel; checks nothing.
-std::vector<float> runBlocks(SpectralCore& core, const std::vector<float>& input,
+std::vector<float> runBlocks(EngineCore& core, const std::vector<float>& input,
                              const std::vector<int32_t>& lengths, std::vector<float>* second = nullptr);

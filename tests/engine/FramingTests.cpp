@@ -48,7 +48,7 @@ size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
     return std::min(a.size(), b.size());
 }
 
-void processOnce(SpectralCore& fx, const float* in, float* out0, float* out1, int32_t n) {
+void processOnce(EngineCore& fx, const float* in, float* out0, float* out1, int32_t n) {
     fx.processReplacing(in, out0, out1, n);
 }
 
@@ -240,7 +240,7 @@ TEST_P(BlockSizeInvariance, OutputDependsOnTheInputStreamOnly) {
     const InvarianceCase& c = GetParam();
     const size_t length = 3 * kRate;
     const std::vector<float> in = testSignal(length, 9);
-    auto configure = [&](SpectralCore& fx) {
+    auto configure = [&](EngineCore& fx) {
         fx.setParameter(kKeepFreqs, c.keepFreqs);
         fx.setParameter(kFftSize, c.fftSize);
         fx.setParameter(kWinType, c.winType);

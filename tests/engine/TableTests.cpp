@@ -17,14 +17,14 @@ struct Entry {
 
 class WaveTableEntry : public ::testing::TestWithParam<Entry> {
 protected:
-    static void SetUpTestSuite() { fx = new SpectralCore(); }
+    static void SetUpTestSuite() { fx = new EngineCore(); }
     static void TearDownTestSuite() {
         delete fx;
         fx = nullptr;
     }
-    static SpectralCore* fx;
+    static EngineCore* fx;
 };
-SpectralCore* WaveTableEntry::fx = nullptr;
+EngineCore* WaveTableEntry::fx = nullptr;
 
 TEST_P(WaveTableEntry, ExactValue) {
     const Entry& e = GetParam();

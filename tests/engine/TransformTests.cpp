@@ -46,7 +46,7 @@ protected:
         fx = makeCore();
         fx->sizeIndex = GetParam().sizeIndex;
     }
-    std::unique_ptr<SpectralCore> fx;
+    std::unique_ptr<EngineCore> fx;
 };
 
 TEST_P(SmsFftBySize, MatchesDftInBothDirections) {

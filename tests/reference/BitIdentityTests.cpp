@@ -15,7 +15,7 @@
 
 #include "ReferenceEngine.h"
 #include "SignalKernels.h"
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ using trellisor::Isa;
 // The engine core with its inner loops in a chosen instruction set, and the
 // reference, fed the same input, parameters and blocks.
 struct Pair {
-    explicit Pair(Isa isa) : effect(std::make_unique<SpectralCore>()) { effect->isa = isa; }
-    std::unique_ptr<SpectralCore> effect;
+    explicit Pair(Isa isa) : effect(std::make_unique<EngineCore>()) { effect->isa = isa; }
+    std::unique_ptr<EngineCore> effect;
     std::unique_ptr<ReferenceEngine> reference = std::make_unique<ReferenceEngine>();
     std::vector<float> e0, e1, r0, r1;
     int64_t position = 0;

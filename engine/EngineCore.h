@@ -35,9 +35,9 @@ enum TrellisorParam : int32_t {
     kNumRealParams,
 };
 
-class SpectralCore {
+class EngineCore {
 public:
-    SpectralCore();
+    EngineCore();
 
     // Parameters 0..6, stored exactly as sent (any float); other indices
     // are ignored and read as 0.0.

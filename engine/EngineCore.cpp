@@ -1,5 +1,5 @@
 // Construction and the parameters of the spectral engine.
-#include "SpectralCore.h"
+#include "EngineCore.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,7 +18,7 @@ constexpr float kDefaultWinType = 0.0f;  // output window off
 
 }  // namespace
 
-SpectralCore::SpectralCore() {
+EngineCore::EngineCore() {
     fFreqNudge.store(kDefaultFreqNudge, std::memory_order_relaxed);
     fRegen.store(kDefaultRegen, std::memory_order_relaxed);
     fType.store(kDefaultType, std::memory_order_relaxed);
@@ -93,7 +93,7 @@ SpectralCore::SpectralCore() {
     std::memset(outBuffer, 0, sizeof outBuffer);
 }
 
-void SpectralCore::setParameter(int32_t index, float value) {
+void EngineCore::setParameter(int32_t index, float value) {
     switch (index) {
         case kFreqNudge: fFreqNudge.store(value, std::memory_order_relaxed); break;
         case kRegen: fRegen.store(value, std::memory_order_relaxed); break;
@@ -106,7 +106,7 @@ void SpectralCore::setParameter(int32_t index, float value) {
     }
 }
 
-float SpectralCore::getParameter(int32_t index) const {
+float EngineCore::getParameter(int32_t index) const {
     switch (index) {
         case kFreqNudge: return fFreqNudge.load(std::memory_order_relaxed);
         case kRegen: return fRegen.load(std::memory_order_relaxed);
@@ -119,10 +119,10 @@ float SpectralCore::getParameter(int32_t index) const {
     }
 }
 
-int SpectralCore::storedWaveType() const {
+int EngineCore::storedWaveType() const {
     return trellisor::truncClamp(fType.load(std::memory_order_relaxed) * 4.0f, 0, kNumWaves - 1);
 }
 
-int SpectralCore::sizeIndexFor(float fftSize) {
+int EngineCore::sizeIndexFor(float fftSize) {
     return trellisor::truncClamp(fftSize + fftSize, 0, 2);
 }
