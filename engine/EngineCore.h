@@ -22,18 +22,7 @@
 #include <cstdint>
 
 #include "SignalKernels.h"
-
-// Parameter indices of the core; the editor's control tags are the same.
-enum TrellisorParam : int32_t {
-    kFreqNudge = 0,
-    kRegen,
-    kType,
-    kKeepFreqs,
-    kFftSize,
-    kThresh,
-    kWinType,
-    kNumRealParams,
-};
+#include "TrellisorParams.h"
 
 class EngineCore {
 public:

@@ -3,16 +3,15 @@
 #include <cstring>
 #include <new>
 
-#include "AEffGUIEditor.h"
-#include "AudioEffectX.h"
 #include "CBitmap.h"
 #include "CDrawContext.h"
 #include "CViewContainer.h"
 #include "Port.h"
 #include "Window.h"
 
-// Delivers the frame window's events as the host's editor requests would
-// arrive: through the editor when there is one, else to the frame itself.
+// Delivers the frame window's events as a host's editor requests would
+// arrive: a press as a click with a context on the window, keys, the wheel
+// and the first exposure's drawing.
 class CFrameWindowEvents : public platform::WindowListener {
 public:
     explicit CFrameWindowEvents(CFrame& frame) : frame(frame) {}
@@ -20,43 +19,29 @@ public:
     void onMouseDown(platform::Point where, int button, unsigned modifiers) override {
         (void)button;
         (void)modifiers;
-        if (AEffGUIEditor* editor = editorOf()) {
-            editor->mouse(where.h, where.v);
-        } else {
-            CPoint p(where.h, where.v);
-            frame.mouse(nullptr, p);
-        }
+        CDrawContext context(&frame, frame.getSystemWindow(), frame.getSystemWindow());
+        CPoint p(where.h, where.v);
+        frame.mouse(&context, p);
     }
 
     long onKeyDown(platform::KeyEvent const& key) override {
-        VstKeyCode code{key.character, key.virt, key.modifier};
-        if (AEffGUIEditor* editor = editorOf()) return editor->onKeyDown(code);
+        CKeyCode code{key.character, key.virt, key.modifier};
         return frame.onKeyDown(code);
     }
 
     long onKeyUp(platform::KeyEvent const& key) override {
-        VstKeyCode code{key.character, key.virt, key.modifier};
-        if (AEffGUIEditor* editor = editorOf()) return editor->onKeyUp(code);
+        CKeyCode code{key.character, key.virt, key.modifier};
         return frame.onKeyUp(code);
     }
 
-    void onWheel(float distance) override {
-        if (AEffGUIEditor* editor = editorOf())
-            editor->onWheel(distance);
-        else
-            frame.onWheel(nullptr, CPoint(0, 0), distance);
-    }
+    void onWheel(float distance) override { frame.onWheel(nullptr, CPoint(0, 0), distance); }
 
     // The platform repaints exposed areas from the window's pixels, so only
     // the first exposure, before anything was drawn, asks for a drawing; any
     // number of later exposures costs nothing here.
     void onExpose(platform::Rect area) override {
         (void)area;
-        if (!frame.isFirstDrawPending()) return;
-        if (AEffGUIEditor* editor = editorOf())
-            editor->draw(nullptr);
-        else
-            frame.draw(static_cast<CView*>(nullptr));
+        if (frame.isFirstDrawPending()) frame.draw(static_cast<CView*>(nullptr));
     }
 
     bool onDrop(platform::DropKind kind, std::vector<std::string> const& items,
@@ -67,35 +52,30 @@ public:
     }
 
 private:
-    AEffGUIEditor* editorOf() const { return static_cast<AEffGUIEditor*>(frame.getEditor()); }
     CFrame& frame;
 };
 
-CFrame::CFrame(const CRect& rect, void* hostWindow, void* editor)
+CFrame::CFrame(const CRect& rect, void* hostWindow, CFrameOwner* editor)
     : CView(rect), pEditor(editor) {
     bOpenFlag = true;
     openPlatformWindow(hostWindow);
 }
 
-CFrame::CFrame(const CRect& rect, const char* title, void* editor, const long style)
+CFrame::CFrame(const CRect& rect, const char* title, CFrameOwner* editor, const long style)
     : CView(rect), pEditor(editor) {
     bOpenFlag = false;
     bAddedWindow = true;
-    vstWindow = new (std::nothrow) VstWindow;
-    if (vstWindow) {
-        std::memset(vstWindow, 0, sizeof *vstWindow);
+    windowRecord = new (std::nothrow) CWindowRecord;
+    if (windowRecord) {
         if (title) {
-            std::strncpy(vstWindow->title, title, sizeof vstWindow->title - 1);
-            vstWindow->title[sizeof vstWindow->title - 1] = 0;
+            std::strncpy(windowRecord->title, title, sizeof windowRecord->title - 1);
+            windowRecord->title[sizeof windowRecord->title - 1] = 0;
         }
-        vstWindow->xPos = int16_t(size.left);
-        vstWindow->yPos = int16_t(size.top);
-        vstWindow->width = int16_t(size.width());
-        vstWindow->height = int16_t(size.height());
-        vstWindow->style = int32_t(style);
-        vstWindow->parent = nullptr;
-        vstWindow->userHandle = nullptr;
-        vstWindow->winHandle = nullptr;
+        windowRecord->xPos = int16_t(size.left);
+        windowRecord->yPos = int16_t(size.top);
+        windowRecord->width = int16_t(size.width());
+        windowRecord->height = int16_t(size.height());
+        windowRecord->style = int32_t(style);
     }
 }
 
@@ -108,8 +88,8 @@ CFrame::~CFrame() {
     delete pFrameContext;
     pFrameContext = nullptr;
     if (bAddedWindow) close();
-    delete vstWindow;
-    vstWindow = nullptr;
+    delete windowRecord;
+    windowRecord = nullptr;
     if (platform::Window* w = getPlatformWindow()) {
         w->setListener(nullptr);
         delete w;
@@ -123,14 +103,6 @@ CFrame::~CFrame() {
 
 platform::Window* CFrame::getPlatformWindow() const {
     return static_cast<platform::Window*>(pSystemWindow);
-}
-
-AEffGUIEditor* CFrame::guiEditor() const { return static_cast<AEffGUIEditor*>(pEditor); }
-
-AudioEffectX* CFrame::effectX() {
-    AEffGUIEditor* editor = guiEditor();
-    if (!editor) return nullptr;
-    return dynamic_cast<AudioEffectX*>(editor->getEffect());
 }
 
 void CFrame::openPlatformWindow(void* hostWindow) {
@@ -157,13 +129,12 @@ void CFrame::openPlatformWindow(void* hostWindow) {
 
 bool CFrame::open(CPoint* point) {
     if (!bAddedWindow || bOpenFlag) return false;
-    if (point && vstWindow) {
-        vstWindow->xPos = int16_t(point->h);
-        vstWindow->yPos = int16_t(point->v);
+    if (point && windowRecord) {
+        windowRecord->xPos = int16_t(point->h);
+        windowRecord->yPos = int16_t(point->v);
     }
-    AudioEffectX* effect = effectX();
-    if (!effect || !vstWindow) return false;
-    void* hostWindow = effect->openWindow(vstWindow);
+    if (!pEditor || !windowRecord) return false;
+    void* hostWindow = pEditor->openWindow(*windowRecord);
     if (hostWindow) {
         openPlatformWindow(hostWindow);
         bOpenFlag = true;
@@ -173,7 +144,7 @@ bool CFrame::open(CPoint* point) {
 
 bool CFrame::close() {
     if (!bAddedWindow || !bOpenFlag || !pHostWindow) return false;
-    if (AudioEffectX* effect = effectX()) effect->closeWindow(vstWindow);
+    if (pEditor && windowRecord) pEditor->closeWindow(*windowRecord);
     setDropActive(false);
     delete pFrameContext;
     pFrameContext = nullptr;
@@ -449,7 +420,7 @@ void CFrame::mouse(CDrawContext* context, CPoint& where) {
     if (shifted) restoreDrawContext(context, save);
 }
 
-long CFrame::onKeyDown(VstKeyCode& keyCode) {
+long CFrame::onKeyDown(CKeyCode& keyCode) {
     long result = -1;
     if (pEditView) result = pEditView->onKeyDown(keyCode);
     if (result == -1 && pModalView) result = pModalView->onKeyDown(keyCode);
@@ -458,7 +429,7 @@ long CFrame::onKeyDown(VstKeyCode& keyCode) {
     return result;
 }
 
-long CFrame::onKeyUp(VstKeyCode& keyCode) {
+long CFrame::onKeyUp(CKeyCode& keyCode) {
     long result = -1;
     if (pEditView) result = pEditView->onKeyUp(keyCode);
     if (result == -1 && pModalView) result = pModalView->onKeyUp(keyCode);
@@ -540,10 +511,7 @@ bool CFrame::setSize(long width, long height) {
     long oldWidth = size.width(), oldHeight = size.height();
     // Ask the host to resize its window when it can; whatever it answers,
     // the frame's rectangle and the frame's own child window follow.
-    if (AudioEffectX* effect = effectX()) {
-        char what[] = "sizeWindow";
-        if (effect->canHostDo(what) > 0) effect->sizeWindow(int32_t(width), int32_t(height));
-    }
+    if (pEditor) pEditor->sizeWindow(width, height);
     size.right = size.left + int32_t(width);
     size.bottom = size.top + int32_t(height);
     if (platform::Window* w = getPlatformWindow()) {
@@ -569,22 +537,20 @@ void CFrame::setCursor(CCursorType type) {
     }
 }
 
-// ---- editor and effect ---------------------------------------------------
+// ---- owner ---------------------------------------------------------------
 
 void CFrame::beginEdit(long index) {
-    if (AudioEffectX* effect = effectX()) effect->beginEdit(int32_t(index));
+    if (pEditor) pEditor->beginEdit(index);
 }
 
 void CFrame::endEdit(long index) {
-    if (AudioEffectX* effect = effectX()) effect->endEdit(int32_t(index));
+    if (pEditor) pEditor->endEdit(index);
 }
 
 void CFrame::doIdleStuff() {
-    if (AEffGUIEditor* editor = guiEditor()) editor->doIdleStuff();
+    if (pEditor) pEditor->doIdleStuff();
 }
 
-long CFrame::getTicks() {
-    return guiEditor() ? long(AEffGUIEditor::getTicks()) : 0;
-}
+long CFrame::getTicks() { return pEditor ? long(pEditor->currentTicks()) : 0; }
 
-long CFrame::getKnobMode() { return AEffGUIEditor::knobMode; }
+long CFrame::getKnobMode() { return pEditor ? pEditor->getKnobMode() : 0; }

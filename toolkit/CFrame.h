@@ -1,6 +1,7 @@
 // The root of the editor's views and their link to the outside: the host's
-// window on one side, the editor (an AEffGUIEditor) and through it the
-// effect on the other.
+// window on one side, the editor that owns the frame (a CFrameOwner) on the
+// other. The frame knows no plug-in format: edits, idle pacing, the clock,
+// the knob mode and window requests all go through its owner.
 //
 // The frame holds its views in a growable array (index 0 drawn first, the
 // last on top) without taking references on them, paints one background
@@ -8,12 +9,12 @@
 // receives drops of files and text on its window and hands them to its views.
 //
 // The window: the frame opens its own platform window as a child of the
-// host's window (on X11 the window id that effEditOpen carries) and closes it
-// when destroyed. That window's events reach the editor as the host's mouse,
-// key, wheel and draw requests would: a button press becomes the editor's
-// mouse(x, y), a key its onKeyDown/onKeyUp, the first exposure (before
-// anything was drawn) its draw. They are handled when the editor's idle (or
-// a tracking loop's doIdleStuff) lets the platform process events. Later
+// host's window (on X11 the window id that the host hands the editor) and
+// closes it when destroyed. That window's events reach the frame as a host's
+// editor requests would: a button press becomes mouse(x, y) with a context on
+// the window, a key onKeyDown/onKeyUp, the first exposure (before anything
+// was drawn) a draw of everything. They are handled when the owner's idle
+// (or a tracking loop's doIdleStuff) lets the platform process events. Later
 // exposures need no drawing: the platform repaints from the window's pixels.
 //
 // Coordinates: views are placed in frame coordinates (origin at the frame's
@@ -29,42 +30,26 @@
 #include <string>
 #include <vector>
 
+#include "CFrameOwner.h"
 #include "CView.h"
 
 class CBitmap;
 class CDrawContext;
-class AudioEffectX;
-class AEffGUIEditor;
 
 namespace platform {
 class Window;
 class WindowListener;
 }
 
-// The window description that an own-window frame hands to the host
-// (audioMasterOpenWindow). Pointer fields are pointer-sized on this target.
-struct VstWindow {
-    char title[128];
-    int16_t xPos;
-    int16_t yPos;
-    int16_t width;
-    int16_t height;
-    int32_t style;
-    void* parent;
-    void* userHandle;
-    void* winHandle;
-    char future[104];
-};
-
 class CFrame : public CView {
 public:
     // A frame on a host window, open at once. Opens a platform window of
     // right x bottom pixels on hostWindow (none when hostWindow is null or the
-    // platform refuses). editor is an AEffGUIEditor* or null. The frame
+    // platform refuses). editor is the frame's owner, or null. The frame
     // context's offset and screen offset are the rectangle's top-left corner.
-    CFrame(const CRect& size, void* hostWindow, void* editor);
-    // A frame that asks the host for a window of its own with open().
-    CFrame(const CRect& size, const char* title, void* editor, const long style);
+    CFrame(const CRect& size, void* hostWindow, CFrameOwner* editor);
+    // A frame that asks its owner's host for a window of its own with open().
+    CFrame(const CRect& size, const char* title, CFrameOwner* editor, const long style);
     ~CFrame() override;
 
     bool open(CPoint* point = nullptr);
@@ -79,12 +64,14 @@ public:
     void draw(CView* view);
     // where is in window coordinates.
     void mouse(CDrawContext* context, CPoint& where) override;
-    long onKeyDown(VstKeyCode& keyCode) override;
-    long onKeyUp(VstKeyCode& keyCode) override;
+    // Keys go to the edit view, then the modal view, then the views from the
+    // top down, until one answers other than -1.
+    long onKeyDown(CKeyCode& keyCode) override;
+    long onKeyUp(CKeyCode& keyCode) override;
     bool onDrop(void** ptrItems, long count, long type, CPoint& where) override;
     bool onWheel(CDrawContext* context, const CPoint& where, float distance) override;
     void update(CDrawContext* context) override;
-    void* getEditor() override { return pEditor; }
+    CFrameOwner* getEditor() override { return pEditor; }
 
     // Appends the view on top, growing the array by 20 slots when full. A
     // view that cannot be stored is refused (false).
@@ -132,7 +119,7 @@ public:
     bool setDropActive(bool val);
     bool isDropActive() const { return bDropActive; }
 
-    // Links to the editor and the effect.
+    // Links to the owner; without one they do nothing and answer 0.
     void beginEdit(long index);
     void endEdit(long index);
     void doIdleStuff();
@@ -146,23 +133,21 @@ public:
     CDrawContext* getFrameContext() const { return pFrameContext; }
     bool isFirstDrawPending() const { return bFirstDraw; }
     long getCapacity() const { return viewCapacity; }
-    const VstWindow* getVstWindow() const { return vstWindow; }
+    // The own window's description (own-window frames only), or null.
+    const CWindowRecord* getWindowRecord() const { return windowRecord; }
 
 protected:
-    // The effect behind the editor, when it has the extended interface.
-    AudioEffectX* effectX();
     // Views array allocation; null on failure (then the view is refused and
     // the array stays as it was).
     virtual CView** allocateViews(long capacity);
     // Opens the platform window on the host's window and makes the context.
     void openPlatformWindow(void* hostWindow);
-    AEffGUIEditor* guiEditor() const;
     // The frame context, or a new context on the window that the caller
     // deletes (temporary set true).
     CDrawContext* borrowContext(bool& temporary);
     void paintBackground(CDrawContext* context, const CRect& rect);
 
-    void* pEditor;
+    CFrameOwner* pEditor;
     void* pSystemWindow = nullptr;
     void* pHostWindow = nullptr;
     platform::WindowListener* pListener = nullptr;
@@ -177,5 +162,5 @@ protected:
     bool bDropActive = false;
     CDrawContext* pFrameContext = nullptr;
     bool bAddedWindow = false;
-    VstWindow* vstWindow = nullptr;
+    CWindowRecord* windowRecord = nullptr;
 };

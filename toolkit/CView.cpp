@@ -37,12 +37,12 @@ void CView::notify(CView* sender, const char* message) {
     (void)message;
 }
 
-long CView::onKeyDown(VstKeyCode& keyCode) {
+long CView::onKeyDown(CKeyCode& keyCode) {
     (void)keyCode;
     return -1;
 }
 
-long CView::onKeyUp(VstKeyCode& keyCode) {
+long CView::onKeyUp(CKeyCode& keyCode) {
     (void)keyCode;
     return -1;
 }
@@ -104,7 +104,7 @@ void CView::setParent(CFrame* frame) { pParent = frame; }
 
 void CView::setParentView(CView* view) { pParentView = view; }
 
-void* CView::getEditor() {
+CFrameOwner* CView::getEditor() {
     return pParent ? pParent->getEditor() : nullptr;
 }
 

@@ -14,11 +14,12 @@
 // Threads: user-interface thread only.
 #pragma once
 
-#include "AEffect.h"
 #include "CGeometry.h"
+#include "CKeyCode.h"
 
 class CDrawContext;
 class CFrame;
+class CFrameOwner;
 
 class CView {
 public:
@@ -39,8 +40,8 @@ public:
     virtual void update(CDrawContext* context);
     virtual void notify(CView* sender, const char* message);
     // -1: not handled; any other value: handled.
-    virtual long onKeyDown(VstKeyCode& keyCode);
-    virtual long onKeyUp(VstKeyCode& keyCode);
+    virtual long onKeyDown(CKeyCode& keyCode);
+    virtual long onKeyUp(CKeyCode& keyCode);
     // type 0: items are file references, count their number; type 1: one
     // zero-terminated text, count its length in bytes.
     virtual bool onDrop(void** ptrItems, long count, long type, CPoint& where);
@@ -64,8 +65,8 @@ public:
     virtual CRect& getViewSize(CRect& rect);
     virtual void setParent(CFrame* frame);
     virtual void setParentView(CView* view);
-    // The parent frame's editor, or null.
-    virtual void* getEditor();
+    // The editor that owns the parent frame, or null.
+    virtual CFrameOwner* getEditor();
     // Called when the view leaves / joins a frame or container; views that
     // need resources while shown take and free them here.
     virtual bool removed(CView* parent);

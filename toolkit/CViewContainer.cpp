@@ -163,7 +163,7 @@ void CViewContainer::mouse(CDrawContext* context, CPoint& where) {
     if (context) restoreDrawContext(context, save);
 }
 
-long CViewContainer::onKeyDown(VstKeyCode& keyCode) {
+long CViewContainer::onKeyDown(CKeyCode& keyCode) {
     for (CCView* node = pLastView; node; node = node->pPrevious) {
         long result = node->pView->onKeyDown(keyCode);
         if (result != -1) return result;
@@ -171,7 +171,7 @@ long CViewContainer::onKeyDown(VstKeyCode& keyCode) {
     return -1;
 }
 
-long CViewContainer::onKeyUp(VstKeyCode& keyCode) {
+long CViewContainer::onKeyUp(CKeyCode& keyCode) {
     for (CCView* node = pLastView; node; node = node->pPrevious) {
         long result = node->pView->onKeyUp(keyCode);
         if (result != -1) return result;

@@ -48,8 +48,8 @@ public:
     void drawRect(CDrawContext* context, CRect& updateRect) override;
     void mouse(CDrawContext* context, CPoint& where) override;
     void update(CDrawContext* context) override;
-    long onKeyDown(VstKeyCode& keyCode) override;
-    long onKeyUp(VstKeyCode& keyCode) override;
+    long onKeyDown(CKeyCode& keyCode) override;
+    long onKeyUp(CKeyCode& keyCode) override;
     bool onDrop(void** ptrItems, long count, long type, CPoint& where) override;
     bool onWheel(CDrawContext* context, const CPoint& where, float distance) override;
     void looseFocus(CDrawContext* context = nullptr) override;

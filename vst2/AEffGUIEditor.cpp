@@ -1,6 +1,8 @@
 #include "AEffGUIEditor.h"
 
-#include "AudioEffect.h"
+#include <cstring>
+
+#include "AudioEffectX.h"
 #include "CDrawContext.h"
 #include "CFrame.h"
 #include "Port.h"
@@ -65,12 +67,20 @@ int32_t AEffGUIEditor::mouse(int32_t x, int32_t y) {
     return 1;
 }
 
+namespace {
+CKeyCode toolkitKey(const VstKeyCode& key) { return CKeyCode{key.character, key.virt, key.modifier}; }
+}  // namespace
+
 int32_t AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) {
-    return frame ? int32_t(frame->onKeyDown(keyCode)) : -1;
+    if (!frame) return -1;
+    CKeyCode key = toolkitKey(keyCode);
+    return int32_t(frame->onKeyDown(key));
 }
 
 int32_t AEffGUIEditor::onKeyUp(VstKeyCode& keyCode) {
-    return frame ? int32_t(frame->onKeyUp(keyCode)) : -1;
+    if (!frame) return -1;
+    CKeyCode key = toolkitKey(keyCode);
+    return int32_t(frame->onKeyUp(key));
 }
 
 bool AEffGUIEditor::onWheel(float distance) {
@@ -111,4 +121,45 @@ void AEffGUIEditor::wait(uint32_t ms) {
 
 uint32_t AEffGUIEditor::getTicks() {
     return platform::backend().tickCount() * 1000u / 60u;
+}
+
+// ---- the frame's owner ---------------------------------------------------
+
+namespace {
+AudioEffectX* extended(AudioEffect* effect) { return dynamic_cast<AudioEffectX*>(effect); }
+}  // namespace
+
+void AEffGUIEditor::beginEdit(long index) {
+    if (AudioEffectX* e = extended(effect)) e->beginEdit(int32_t(index));
+}
+
+void AEffGUIEditor::endEdit(long index) {
+    if (AudioEffectX* e = extended(effect)) e->endEdit(int32_t(index));
+}
+
+void* AEffGUIEditor::openWindow(CWindowRecord& record) {
+    AudioEffectX* e = extended(effect);
+    if (!e) return nullptr;
+    ownWindow = VstWindow{};
+    std::memcpy(ownWindow.title, record.title, sizeof ownWindow.title);
+    ownWindow.title[sizeof ownWindow.title - 1] = 0;
+    ownWindow.xPos = record.xPos;
+    ownWindow.yPos = record.yPos;
+    ownWindow.width = record.width;
+    ownWindow.height = record.height;
+    ownWindow.style = record.style;
+    return e->openWindow(&ownWindow);
+}
+
+void AEffGUIEditor::closeWindow(CWindowRecord& record) {
+    (void)record;  // the host knows the window by the record it was handed
+    if (AudioEffectX* e = extended(effect)) e->closeWindow(&ownWindow);
+}
+
+bool AEffGUIEditor::sizeWindow(long width, long height) {
+    AudioEffectX* e = extended(effect);
+    if (!e) return false;
+    char what[] = "sizeWindow";
+    if (e->canHostDo(what) <= 0) return false;
+    return e->sizeWindow(int32_t(width), int32_t(height));
 }

@@ -16,10 +16,14 @@
 #include <cstdint>
 
 #include "AEffEditor.h"
+#include "CFrameOwner.h"
 
 class CFrame;
 
-class AEffGUIEditor : public AEffEditor {
+// The frame's owner (CFrameOwner) is a virtual base, so that a concrete
+// editor may also implement an interface that extends it (the product's
+// editor controller) with one owner for its frame.
+class AEffGUIEditor : public AEffEditor, public virtual CFrameOwner {
 public:
     // Registers itself as the effect's editor and sets effFlagsHasEditor.
     explicit AEffGUIEditor(AudioEffect* effect);
@@ -32,6 +36,7 @@ public:
     void idle() override;
     void draw(ERect* rect) override;
     int32_t mouse(int32_t x, int32_t y) override;
+    // The host's key record becomes the toolkit's, field by field.
     int32_t onKeyDown(VstKeyCode& keyCode) override;
     int32_t onKeyUp(VstKeyCode& keyCode) override;
     int32_t setKnobMode(int val) override;
@@ -40,7 +45,19 @@ public:
     virtual void setParameter(int32_t index, float value);
     // Idle pacing for tracking loops: idles at most about every 100 ms;
     // measured on elapsed time, so the 32-bit millisecond wrap never stops it.
-    virtual void doIdleStuff();
+    void doIdleStuff() override;
+
+    // What the frame asks of its owner, answered over the effect: edits go
+    // to the effect's beginEdit/endEdit (when it has the extended
+    // interface), the clock is getTicks, the knob mode knobMode, and window
+    // requests become the host's openWindow, closeWindow and sizeWindow.
+    void beginEdit(long index) override;
+    void endEdit(long index) override;
+    uint32_t currentTicks() override { return getTicks(); }
+    long getKnobMode() override { return knobMode; }
+    void* openWindow(CWindowRecord& record) override;
+    void closeWindow(CWindowRecord& record) override;
+    bool sizeWindow(long width, long height) override;
 
     // Blocks for ms * 60 / 1000 platform ticks.
     static void wait(uint32_t ms);
@@ -57,4 +74,9 @@ protected:
     ERect rect{0, 0, 0, 0};
     CFrame* frame = nullptr;
     uint32_t lastTicks;
+
+private:
+    // The record the host was handed for an own-window frame; the host may
+    // keep its address until the window is closed. One own window at a time.
+    VstWindow ownWindow{};
 };

@@ -116,6 +116,23 @@ static_assert(sizeof(VstKeyCode) == 8);
 static_assert(offsetof(VstKeyCode, virt) == 4);
 static_assert(offsetof(VstKeyCode, modifier) == 5);
 
+// The description of a window of its own that a plug-in asks the host for
+// (audioMasterOpenWindow). Pointer fields are pointer-sized on this target.
+struct VstWindow {
+    char title[128];
+    int16_t xPos;
+    int16_t yPos;
+    int16_t width;
+    int16_t height;
+    int32_t style;
+    void* parent;
+    void* userHandle;
+    void* winHandle;
+    char future[104];
+};
+static_assert(offsetof(VstWindow, style) == 136);
+static_assert(offsetof(VstWindow, parent) == 144);
+
 // Structures the base only passes through by pointer.
 struct VstEvents;
 struct VstTimeInfo;
@@ -124,7 +141,6 @@ struct VstAudioFile;
 struct VstOfflineTask;
 struct VstVariableIo;
 struct VstSpeakerArrangement;
-struct VstWindow;
 struct VstParameterProperties;
 struct MidiProgramName;
 struct MidiProgramCategory;

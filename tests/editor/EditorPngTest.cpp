@@ -67,7 +67,7 @@ TEST_F(EditorPng, WritesTheEditorAsDrawnWithTheSetValues) {
 
     ASSERT_EQ(picture->width(), port.width());
     ASSERT_EQ(picture->height(), port.height());
-    EXPECT_EQ(picture->width(), editor->getBackgroundBitmap()->getWidth());
+    EXPECT_EQ(picture->width(), editor->panel().getBackgroundBitmap()->getWidth());
     int different = 0;
     for (int v = 0; v < port.height(); ++v)
         for (int h = 0; h < port.width(); ++h)

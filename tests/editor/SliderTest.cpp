@@ -237,16 +237,16 @@ TEST_F(EditorSlider, ArrowKeysStepWithoutContext) {
         slider->setValue(c.start);
         slider->setDirty(false);
         listener.reports.clear();
-        VstKeyCode key{0, c.virt, c.modifier};
+        CKeyCode key{0, c.virt, c.modifier};
         EXPECT_EQ(slider->onKeyDown(key), 1);
         EXPECT_FLOAT_EQ(slider->getValue(), c.expected) << "virt " << int(c.virt);
         ASSERT_EQ(listener.reports.size(), 1u);
         EXPECT_EQ(listener.reports[0].context, nullptr);
     }
     slider->setValue(0.5f);
-    VstKeyCode letter{'a', 0, 0};
+    CKeyCode letter{'a', 0, 0};
     EXPECT_EQ(slider->onKeyDown(letter), -1);
-    VstKeyCode home{0, 10, 0};
+    CKeyCode home{0, 10, 0};
     EXPECT_EQ(slider->onKeyDown(home), -1);
     EXPECT_EQ(slider->getValue(), 0.5f);
 }
@@ -267,7 +267,7 @@ TEST_F(EditorSlider, WithoutTravelDragsAreIgnored) {
     click(where, kMouseLeft | kModCommand);
     still->mouse(context(), where);
     EXPECT_EQ(still->getValue(), 0.5f);
-    VstKeyCode up{0, 12, 0};
+    CKeyCode up{0, 12, 0};
     EXPECT_EQ(still->onKeyDown(up), 1);
     EXPECT_FLOAT_EQ(still->getValue(), 0.6f);
     frame->draw(static_cast<CView*>(nullptr));

@@ -39,8 +39,8 @@ protected:
         record = effect->getAeffect();
         editor = static_cast<TrellisorEditor*>(effect->editorPointer());
         ASSERT_NE(editor, nullptr);
-        ASSERT_NE(editor->getBackgroundBitmap(), nullptr);
-        ASSERT_TRUE(editor->getBackgroundBitmap()->isLoaded())
+        ASSERT_NE(editor->panel().getBackgroundBitmap(), nullptr);
+        ASSERT_TRUE(editor->panel().getBackgroundBitmap()->isLoaded())
             << "picture 128 is missing from the embedded resources";
     }
     void TearDown() override {
@@ -126,8 +126,8 @@ TEST_F(EditorBinding, RecordAnnouncesTheEditorAndItsSize) {
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->top, 0);
     EXPECT_EQ(rect->left, 0);
-    EXPECT_EQ(rect->bottom, editor->getBackgroundBitmap()->getHeight());
-    EXPECT_EQ(rect->right, editor->getBackgroundBitmap()->getWidth());
+    EXPECT_EQ(rect->bottom, editor->panel().getBackgroundBitmap()->getHeight());
+    EXPECT_EQ(rect->right, editor->panel().getBackgroundBitmap()->getWidth());
     EXPECT_GE(rect->right, 193);
     EXPECT_GE(rect->bottom, 227);
 }
@@ -146,9 +146,9 @@ TEST_F(EditorBinding, OpenBuildsTheTenViewsInLayoutOrder) {
     CFrame* frame = editor->getFrame();
     CRect size;
     frame->getViewSize(size);
-    EXPECT_EQ(size, CRect(0, 0, editor->getBackgroundBitmap()->getWidth(),
-                          editor->getBackgroundBitmap()->getHeight()));
-    EXPECT_EQ(frame->getBackground(), editor->getBackgroundBitmap());
+    EXPECT_EQ(size, CRect(0, 0, editor->panel().getBackgroundBitmap()->getWidth(),
+                          editor->panel().getBackgroundBitmap()->getHeight()));
+    EXPECT_EQ(frame->getBackground(), editor->panel().getBackgroundBitmap());
 
     struct Expected {
         CView* view;
@@ -156,16 +156,16 @@ TEST_F(EditorBinding, OpenBuildsTheTenViewsInLayoutOrder) {
         long tag;   // -1: a display, tag 0 and no listener
     };
     const Expected layout[] = {
-        {editor->getFreqNudgeSlider(), CRect(71, 87, 92, 209), 0},
-        {editor->getFreqNudgeDisplay(), CRect(71, 215, 91, 227), -1},
-        {editor->getRegenSlider(), CRect(123, 87, 144, 209), 1},
-        {editor->getRegenDisplay(), CRect(123, 215, 143, 227), -1},
-        {editor->getTypeSwitch(), CRect(10, 83, 66, 208), 2},
-        {editor->getKeepFreqsButton(), CRect(55, 59, 126, 83), 3},
-        {editor->getFftSizeSwitch(), CRect(150, 107, 190, 217), 4},
-        {editor->getThreshSlider(), CRect(97, 87, 118, 209), 5},
-        {editor->getThreshDisplay(), CRect(97, 215, 117, 227), -1},
-        {editor->getWinTypeButton(), CRect(122, 59, 193, 83), 6},
+        {editor->panel().getFreqNudgeSlider(), CRect(71, 87, 92, 209), 0},
+        {editor->panel().getFreqNudgeDisplay(), CRect(71, 215, 91, 227), -1},
+        {editor->panel().getRegenSlider(), CRect(123, 87, 144, 209), 1},
+        {editor->panel().getRegenDisplay(), CRect(123, 215, 143, 227), -1},
+        {editor->panel().getTypeSwitch(), CRect(10, 83, 66, 208), 2},
+        {editor->panel().getKeepFreqsButton(), CRect(55, 59, 126, 83), 3},
+        {editor->panel().getFftSizeSwitch(), CRect(150, 107, 190, 217), 4},
+        {editor->panel().getThreshSlider(), CRect(97, 87, 118, 209), 5},
+        {editor->panel().getThreshDisplay(), CRect(97, 215, 117, 227), -1},
+        {editor->panel().getWinTypeButton(), CRect(122, 59, 193, 83), 6},
     };
     ASSERT_EQ(frame->getNbViews(), 10);
     for (long i = 0; i < 10; ++i) {
@@ -178,16 +178,16 @@ TEST_F(EditorBinding, OpenBuildsTheTenViewsInLayoutOrder) {
         auto* control = static_cast<CControl*>(layout[i].view);
         if (layout[i].tag >= 0) {
             EXPECT_EQ(control->getTag(), layout[i].tag);
-            EXPECT_EQ(control->getListener(), static_cast<CControlListener*>(editor));
+            EXPECT_EQ(control->getListener(), static_cast<CControlListener*>(&editor->panel()));
         } else {
             EXPECT_EQ(control->getTag(), 0);
             EXPECT_EQ(control->getListener(), nullptr);
         }
     }
 
-    for (CSlider* s : {static_cast<CSlider*>(editor->getFreqNudgeSlider()),
-                       static_cast<CSlider*>(editor->getRegenSlider()),
-                       static_cast<CSlider*>(editor->getThreshSlider())}) {
+    for (CSlider* s : {static_cast<CSlider*>(editor->panel().getFreqNudgeSlider()),
+                       static_cast<CSlider*>(editor->panel().getRegenSlider()),
+                       static_cast<CSlider*>(editor->panel().getThreshSlider())}) {
         EXPECT_EQ(s->getStyle(), kStyleBottom | kStyleVertical);
         EXPECT_EQ(s->getHandleRange(), 104);
         EXPECT_EQ(s->getOffsetHandle(), CPoint(1, 0));
@@ -195,22 +195,22 @@ TEST_F(EditorBinding, OpenBuildsTheTenViewsInLayoutOrder) {
         EXPECT_EQ(s->getHandle()->getHeight(), 18);
         EXPECT_LE(s->getHandle()->getWidth(), 20);
     }
-    EXPECT_EQ(editor->getFreqNudgeSlider()->getHandle(), editor->getControlBitmap(130));
-    EXPECT_EQ(editor->getFreqNudgeSlider()->getBackground(), editor->getControlBitmap(129));
-    EXPECT_EQ(editor->getRegenSlider()->getHandle(), editor->getControlBitmap(132));
-    EXPECT_EQ(editor->getRegenSlider()->getBackground(), editor->getControlBitmap(131));
-    EXPECT_EQ(editor->getThreshSlider()->getHandle(), editor->getControlBitmap(137));
-    EXPECT_EQ(editor->getThreshSlider()->getBackground(), editor->getControlBitmap(136));
-    EXPECT_EQ(editor->getTypeSwitch()->getBackground(), editor->getControlBitmap(133));
-    EXPECT_EQ(editor->getKeepFreqsButton()->getBackground(), editor->getControlBitmap(134));
-    EXPECT_EQ(editor->getFftSizeSwitch()->getBackground(), editor->getControlBitmap(135));
-    EXPECT_EQ(editor->getWinTypeButton()->getBackground(), editor->getControlBitmap(138));
-    EXPECT_EQ(editor->getTypeSwitch()->getImageHeight(), 125);
-    EXPECT_EQ(editor->getTypeSwitch()->getPositionCount(), 5);
-    EXPECT_EQ(editor->getFftSizeSwitch()->getImageHeight(), 110);
-    EXPECT_EQ(editor->getFftSizeSwitch()->getPositionCount(), 3);
-    for (CParamDisplay* d : {editor->getFreqNudgeDisplay(), editor->getRegenDisplay(),
-                             editor->getThreshDisplay()}) {
+    EXPECT_EQ(editor->panel().getFreqNudgeSlider()->getHandle(), editor->panel().getControlBitmap(130));
+    EXPECT_EQ(editor->panel().getFreqNudgeSlider()->getBackground(), editor->panel().getControlBitmap(129));
+    EXPECT_EQ(editor->panel().getRegenSlider()->getHandle(), editor->panel().getControlBitmap(132));
+    EXPECT_EQ(editor->panel().getRegenSlider()->getBackground(), editor->panel().getControlBitmap(131));
+    EXPECT_EQ(editor->panel().getThreshSlider()->getHandle(), editor->panel().getControlBitmap(137));
+    EXPECT_EQ(editor->panel().getThreshSlider()->getBackground(), editor->panel().getControlBitmap(136));
+    EXPECT_EQ(editor->panel().getTypeSwitch()->getBackground(), editor->panel().getControlBitmap(133));
+    EXPECT_EQ(editor->panel().getKeepFreqsButton()->getBackground(), editor->panel().getControlBitmap(134));
+    EXPECT_EQ(editor->panel().getFftSizeSwitch()->getBackground(), editor->panel().getControlBitmap(135));
+    EXPECT_EQ(editor->panel().getWinTypeButton()->getBackground(), editor->panel().getControlBitmap(138));
+    EXPECT_EQ(editor->panel().getTypeSwitch()->getImageHeight(), 125);
+    EXPECT_EQ(editor->panel().getTypeSwitch()->getPositionCount(), 5);
+    EXPECT_EQ(editor->panel().getFftSizeSwitch()->getImageHeight(), 110);
+    EXPECT_EQ(editor->panel().getFftSizeSwitch()->getPositionCount(), 3);
+    for (CParamDisplay* d : {editor->panel().getFreqNudgeDisplay(), editor->panel().getRegenDisplay(),
+                             editor->panel().getThreshDisplay()}) {
         EXPECT_EQ(d->getFont(), kFontVerySmall);
         EXPECT_EQ(d->getFontColor(), kWhiteCColor);
         EXPECT_EQ(d->getBackColor(), kBlackCColor);
@@ -223,20 +223,20 @@ TEST_F(EditorBinding, OpenBuildsTheTenViewsInLayoutOrder) {
 
 TEST_F(EditorBinding, ControlsStartAtTheEffectsDefaults) {
     openEditor();
-    EXPECT_EQ(editor->getFreqNudgeSlider()->handleRect().top, 52);
-    EXPECT_EQ(editor->getTypeSwitch()->imageIndex(), 0);
-    EXPECT_EQ(editor->getFftSizeSwitch()->imageIndex(), 0);
-    EXPECT_EQ(editor->getKeepFreqsButton()->sourceRow(), 0);
-    EXPECT_EQ(editor->getWinTypeButton()->getValue(), 0.0f);
-    EXPECT_EQ(editor->getWinTypeButton()->sourceRow(), 0);
+    EXPECT_EQ(editor->panel().getFreqNudgeSlider()->handleRect().top, 52);
+    EXPECT_EQ(editor->panel().getTypeSwitch()->imageIndex(), 0);
+    EXPECT_EQ(editor->panel().getFftSizeSwitch()->imageIndex(), 0);
+    EXPECT_EQ(editor->panel().getKeepFreqsButton()->sourceRow(), 0);
+    EXPECT_EQ(editor->panel().getWinTypeButton()->getValue(), 0.0f);
+    EXPECT_EQ(editor->panel().getWinTypeButton()->sourceRow(), 0);
 
     struct Text {
         CParamDisplay* display;
         const char* text;
     };
-    for (const Text t : {Text{editor->getFreqNudgeDisplay(), "0.00"},
-                         Text{editor->getRegenDisplay(), "25%"},
-                         Text{editor->getThreshDisplay(), "85%"}}) {
+    for (const Text t : {Text{editor->panel().getFreqNudgeDisplay(), "0.00"},
+                         Text{editor->panel().getRegenDisplay(), "25%"},
+                         Text{editor->panel().getThreshDisplay(), "85%"}}) {
         CRect r;
         t.display->getViewSize(r);
         EXPECT_EQ(pixels(screen(), r), displayShowing(r, t.text)) << "should read " << t.text;
@@ -260,7 +260,7 @@ TEST_F(EditorBinding, TypeSwitchClickSixtyRowsDownSelectsSaw) {
     runAudio();
     EXPECT_EQ(effect->waveTypeInForce(), 2);
     EXPECT_EQ(display(kType), "Saw");
-    EXPECT_EQ(editor->getTypeSwitch()->imageIndex(), 2);
+    EXPECT_EQ(editor->panel().getTypeSwitch()->imageIndex(), 2);
 }
 
 TEST_F(EditorBinding, FftSwitchThirds) {
@@ -283,9 +283,9 @@ TEST_F(EditorBinding, HostValuesBetweenStepsShowTheNearestImage) {
     hostSets(kType, 0.4f);
     hostSets(kFftSize, 0.8f);
     dispatch(effEditIdle);
-    EXPECT_EQ(editor->getTypeSwitch()->imageIndex(), 2);
-    EXPECT_EQ(editor->getFftSizeSwitch()->imageIndex(), 2);
-    EXPECT_FALSE(editor->getTypeSwitch()->isDirty()) << "drawn by the idle pass";
+    EXPECT_EQ(editor->panel().getTypeSwitch()->imageIndex(), 2);
+    EXPECT_EQ(editor->panel().getFftSizeSwitch()->imageIndex(), 2);
+    EXPECT_FALSE(editor->panel().getTypeSwitch()->isDirty()) << "drawn by the idle pass";
     runAudio();
     EXPECT_EQ(effect->waveTypeInForce(), 1);
     EXPECT_EQ(display(kType), "Tri");
@@ -306,12 +306,12 @@ TEST_F(EditorBinding, RegenDragIsOneBracketedGesture) {
     for (const HostCall& c : calls)
         EXPECT_EQ(c.index, kRegen);
     EXPECT_EQ(parameter(kRegen), 0.75f);
-    EXPECT_EQ(editor->getRegenDisplay()->getValue(), 0.75f) << "the display follows the effect";
-    EXPECT_FALSE(editor->getRegenSlider()->isDirty()) << "drawn at once by valueChanged";
+    EXPECT_EQ(editor->panel().getRegenDisplay()->getValue(), 0.75f) << "the display follows the effect";
+    EXPECT_FALSE(editor->panel().getRegenSlider()->isDirty()) << "drawn at once by valueChanged";
 
     dispatch(effEditIdle);
     CRect r;
-    editor->getRegenDisplay()->getViewSize(r);
+    editor->panel().getRegenDisplay()->getViewSize(r);
     EXPECT_EQ(pixels(screen(), r), displayShowing(r, "75%"));
 }
 
@@ -360,9 +360,9 @@ TEST_F(EditorBinding, ArrowKeysReachThreshUntilASliderIsClicked) {
     openEditor();
     EXPECT_EQ(dispatch(effEditKeyDown, 0, 12), 1);   // up
     EXPECT_FLOAT_EQ(parameter(kThresh), 0.95f);
-    EXPECT_TRUE(editor->getThreshSlider()->isDirty()) << "key changes wait for the idle pass";
+    EXPECT_TRUE(editor->panel().getThreshSlider()->isDirty()) << "key changes wait for the idle pass";
     dispatch(effEditIdle);
-    EXPECT_FALSE(editor->getThreshSlider()->isDirty());
+    EXPECT_FALSE(editor->panel().getThreshSlider()->isDirty());
 
     mouseAt(CPoint(133, 173));   // Regen to 0.25, and the keyboard focus
     EXPECT_EQ(dispatch(effEditKeyDown, 0, 12), 1);
@@ -381,8 +381,8 @@ TEST_F(EditorBinding, SetParameterReadsTheValueBackFromTheEffect) {
     openEditor();
     effect->Trellisor::setParameter(kRegen, 0.7f);
     editor->setParameter(kRegen, 0.2f);
-    EXPECT_EQ(editor->getRegenSlider()->getValue(), 0.7f);
-    EXPECT_EQ(editor->getRegenDisplay()->getValue(), 0.7f);
+    EXPECT_EQ(editor->panel().getRegenSlider()->getValue(), 0.7f);
+    EXPECT_EQ(editor->panel().getRegenDisplay()->getValue(), 0.7f);
 
     struct Case {
         int32_t index;
@@ -390,12 +390,12 @@ TEST_F(EditorBinding, SetParameterReadsTheValueBackFromTheEffect) {
         CControl* second;
     };
     const Case cases[] = {
-        {kFreqNudge, editor->getFreqNudgeSlider(), editor->getFreqNudgeDisplay()},
-        {kType, editor->getTypeSwitch(), nullptr},
-        {kKeepFreqs, editor->getKeepFreqsButton(), nullptr},
-        {kFftSize, editor->getFftSizeSwitch(), nullptr},
-        {kThresh, editor->getThreshSlider(), editor->getThreshDisplay()},
-        {kWinType, editor->getWinTypeButton(), nullptr},
+        {kFreqNudge, editor->panel().getFreqNudgeSlider(), editor->panel().getFreqNudgeDisplay()},
+        {kType, editor->panel().getTypeSwitch(), nullptr},
+        {kKeepFreqs, editor->panel().getKeepFreqsButton(), nullptr},
+        {kFftSize, editor->panel().getFftSizeSwitch(), nullptr},
+        {kThresh, editor->panel().getThreshSlider(), editor->panel().getThreshDisplay()},
+        {kWinType, editor->panel().getWinTypeButton(), nullptr},
     };
     for (const Case& c : cases) {
         hostSets(c.index, 0.3f);
@@ -423,9 +423,9 @@ TEST_F(EditorBinding, OtherIndicesAndTagsChangeNothing) {
 
     HostRecorder::calls().clear();
     for (long tag : {7L, -1L, 100L}) {
-        COnOffButton stray(CRect(0, 0, 5, 5), editor, tag, nullptr);
+        COnOffButton stray(CRect(0, 0, 5, 5), &editor->panel(), tag, nullptr);
         stray.setValue(1.0f);
-        editor->valueChanged(nullptr, &stray);
+        editor->panel().valueChanged(nullptr, &stray);
     }
     EXPECT_TRUE(gestureCalls().empty());
 }
@@ -446,30 +446,30 @@ TEST_F(EditorBinding, ClosedEditorIgnoresParameterChanges) {
 
     hostSets(kRegen, 0.6f);
     EXPECT_EQ(parameter(kRegen), 0.6f) << "the effect stores it";
-    EXPECT_EQ(counting->getRegenSlider(), nullptr);
+    EXPECT_EQ(counting->panel().getRegenSlider(), nullptr);
     counting->idle();
     EXPECT_EQ(counting->updates, 0) << "no postUpdate while closed";
 
     openEditor();
     EXPECT_EQ(counting->updates, 1) << "open raises the update flag";
-    EXPECT_EQ(counting->getRegenSlider()->getValue(), 0.6f) << "opened with the stored value";
+    EXPECT_EQ(counting->panel().getRegenSlider()->getValue(), 0.6f) << "opened with the stored value";
     hostSets(7, 0.1f);
     counting->idle();
     EXPECT_EQ(counting->updates, 2) << "postUpdate also for an index outside 0 to 6";
 }
 
 TEST_F(EditorBinding, OpenCloseCyclesLoadAndReleaseControlBitmaps) {
-    CBitmap* background = editor->getBackgroundBitmap();
+    CBitmap* background = editor->panel().getBackgroundBitmap();
     EXPECT_EQ(background->getNbReference(), 1);
     for (int cycle = 0; cycle < 3; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         for (long id = 129; id <= 138; ++id)
-            EXPECT_EQ(editor->getControlBitmap(id), nullptr);
+            EXPECT_EQ(editor->panel().getControlBitmap(id), nullptr);
         EXPECT_EQ(dispatch(effEditOpen, 0, 0, &hostWindow), 1);
-        EXPECT_EQ(editor->getBackgroundBitmap(), background) << "loaded once, with the editor";
+        EXPECT_EQ(editor->panel().getBackgroundBitmap(), background) << "loaded once, with the editor";
         EXPECT_EQ(background->getNbReference(), 2) << "the editor's and the frame's";
         for (long id = 129; id <= 138; ++id) {
-            CBitmap* b = editor->getControlBitmap(id);
+            CBitmap* b = editor->panel().getControlBitmap(id);
             ASSERT_NE(b, nullptr) << "id " << id;
             EXPECT_TRUE(b->isLoaded()) << "picture " << id << " is missing";
             EXPECT_EQ(b->getNbReference(), 2) << "the editor's and its control's, id " << id;
@@ -477,8 +477,8 @@ TEST_F(EditorBinding, OpenCloseCyclesLoadAndReleaseControlBitmaps) {
         EXPECT_EQ(backend.windows().size(), 1u);
         dispatch(effEditClose);
         EXPECT_EQ(editor->getFrame(), nullptr);
-        EXPECT_EQ(editor->getRegenSlider(), nullptr);
-        EXPECT_EQ(editor->getWinTypeButton(), nullptr);
+        EXPECT_EQ(editor->panel().getRegenSlider(), nullptr);
+        EXPECT_EQ(editor->panel().getWinTypeButton(), nullptr);
         EXPECT_EQ(background->getNbReference(), 1);
         EXPECT_TRUE(backend.windows().empty()) << "the window closes with the frame";
     }
@@ -489,8 +489,8 @@ TEST_F(EditorBinding, SecondOpenReplacesTheFirstWindow) {
     ASSERT_EQ(dispatch(effEditOpen, 0, 0, &hostWindow), 1);
     EXPECT_EQ(editor->getFrame()->getNbViews(), 10);
     EXPECT_EQ(backend.windows().size(), 1u);
-    EXPECT_EQ(editor->getBackgroundBitmap()->getNbReference(), 2);
-    EXPECT_EQ(editor->getControlBitmap(133)->getNbReference(), 2);
+    EXPECT_EQ(editor->panel().getBackgroundBitmap()->getNbReference(), 2);
+    EXPECT_EQ(editor->panel().getControlBitmap(133)->getNbReference(), 2);
 }
 
 TEST_F(EditorBinding, ClosedEditorAnswersWithoutFrame) {

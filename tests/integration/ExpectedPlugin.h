@@ -1,16 +1,12 @@
-// What a host must see of the built plug-in. Whether the editor is built in
-// is decided once, by the build (TRELLISOR_EXPECT_EDITOR), and every
-// expectation that depends on it follows from here.
+// What a host must see of the built plug-in.
 #pragma once
 
 #include <cstdint>
 
 namespace expected {
 
-#ifndef TRELLISOR_EXPECT_EDITOR
-#error "TRELLISOR_EXPECT_EDITOR must be defined by the build"
-#endif
-constexpr bool kHasEditor = TRELLISOR_EXPECT_EDITOR != 0;
+// The plug-in always carries its editor.
+constexpr bool kHasEditor = true;
 
 constexpr int32_t kCanReplacing = 16;
 constexpr int32_t kFlags = kCanReplacing | (kHasEditor ? 1 : 0);

@@ -137,8 +137,8 @@ TEST_F(ThreadedHost, ParameterWritesWhileTheEditorOpensAndCloses) {
     // A write from another thread reaches the controls at the next idle.
     std::thread([e] { e->setParameter(e, 1, 0.625f); }).join();
     dispatch(e, effEditIdle);
-    ASSERT_NE(editor->getRegenSlider(), nullptr);
-    EXPECT_FLOAT_EQ(editor->getRegenSlider()->getValue(), 0.625f);
+    ASSERT_NE(editor->panel().getRegenSlider(), nullptr);
+    EXPECT_FLOAT_EQ(editor->panel().getRegenSlider()->getValue(), 0.625f);
     dispatch(e, effEditClose);
     dispatch(e, effClose);
 }

@@ -82,7 +82,7 @@ TEST_F(FrameTest, ModalViewTakesClicksKeysAndIdle) {
 
     frame->setEditView(edit);
     log.clear();
-    VstKeyCode key{'x', 0, 0};
+    CKeyCode key{'x', 0, 0};
     EXPECT_EQ(frame->onKeyDown(key), -1);
     EXPECT_EQ(log, (std::vector<std::string>{"edit.keyDown", "modal.keyDown", "edit.keyDown",
                                              "under.keyDown"}));
@@ -122,7 +122,7 @@ TEST_F(FrameTest, KeysGoFromTheTopViewDownUntilOneHandlesThem) {
     RecordingView* c = add(CRect(0, 0, 5, 5), "c");
     b->keyAnswer = 1;
     a->keyAnswer = 2;
-    VstKeyCode key{0, 11, 0};
+    CKeyCode key{0, 11, 0};
     EXPECT_EQ(frame->onKeyUp(key), 1);
     EXPECT_EQ(c->keysUp, 1);
     EXPECT_EQ(b->keysUp, 1);
@@ -362,9 +362,9 @@ TEST_F(FrameTest, SetSizeFollowsTheNewSize) {
     EXPECT_FALSE(closed.getPosition(x, y));
     EXPECT_FALSE(closed.close());
     EXPECT_FALSE(closed.open(nullptr)) << "no editor, no effect: no window";
-    ASSERT_NE(closed.getVstWindow(), nullptr);
-    EXPECT_STREQ(closed.getVstWindow()->title, "own");
-    EXPECT_EQ(closed.getVstWindow()->width, 10);
+    ASSERT_NE(closed.getWindowRecord(), nullptr);
+    EXPECT_STREQ(closed.getWindowRecord()->title, "own");
+    EXPECT_EQ(closed.getWindowRecord()->width, 10);
 }
 
 TEST_F(FrameTest, CursorKinds) {

@@ -64,13 +64,13 @@ public:
         }
         note("mouse");
     }
-    long onKeyDown(VstKeyCode& key) override {
+    long onKeyDown(CKeyCode& key) override {
         (void)key;
         keysDown++;
         note("keyDown");
         return keyAnswer;
     }
-    long onKeyUp(VstKeyCode& key) override {
+    long onKeyUp(CKeyCode& key) override {
         (void)key;
         keysUp++;
         note("keyUp");

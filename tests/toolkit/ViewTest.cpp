@@ -143,7 +143,7 @@ TEST_F(ViewTest, KeyHandledByAChildStopsThere) {
     box.addView(first);
     box.addView(second);
     box.addView(third);
-    VstKeyCode key{'a', 0, 0};
+    CKeyCode key{'a', 0, 0};
     EXPECT_EQ(box.onKeyDown(key), 7);
     EXPECT_EQ(third->keysDown, 1);
     EXPECT_EQ(second->keysDown, 1);

@@ -7,15 +7,6 @@
 #include "CFrame.h"
 #include "COffscreenContext.h"
 
-namespace {
-// Virtual keys and the shift bit of the host's key record.
-constexpr unsigned char kVirtKeyLeft = 11;
-constexpr unsigned char kVirtKeyUp = 12;
-constexpr unsigned char kVirtKeyRight = 13;
-constexpr unsigned char kVirtKeyDown = 14;
-constexpr unsigned char kKeyModifierShift = 1;
-}  // namespace
-
 CSlider::CSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos,
                  long iMaxPos, CBitmap* handle, CBitmap* background, CPoint& offset, long style)
     : CControl(size, listener, tag, background),
@@ -250,7 +241,7 @@ bool CSlider::onWheel(CDrawContext* context, const CPoint& where, float distance
     return true;
 }
 
-long CSlider::onKeyDown(VstKeyCode& keyCode) {
+long CSlider::onKeyDown(CKeyCode& keyCode) {
     float distance;
     switch (keyCode.virt) {
     case kVirtKeyUp:

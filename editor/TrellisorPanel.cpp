@@ -1,15 +1,14 @@
-#include "TrellisorEditor.h"
+#include "TrellisorPanel.h"
 
 #include <new>
 
-#include "AudioEffect.h"
 #include "CBitmap.h"
 #include "CFrame.h"
 #include "COnOffButton.h"
 #include "CParamDisplay.h"
 #include "CSlider.h"
 #include "CVerticalSwitch.h"
-#include "Trellisor.h"
+#include "TrellisorParams.h"
 #include "ValueConverters.h"
 
 namespace {
@@ -46,32 +45,28 @@ void dropView(CFrame* frame, View*& view) {
 }
 }  // namespace
 
-TrellisorEditor::TrellisorEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
+TrellisorPanel::TrellisorPanel(EditorController& controller) : controller(controller) {
     background = new (std::nothrow) CBitmap(kBackgroundId);
-    rect.top = 0;
-    rect.left = 0;
-    rect.bottom = static_cast<int16_t>(background ? background->getHeight() : 0);
-    rect.right = static_cast<int16_t>(background ? background->getWidth() : 0);
 }
 
-TrellisorEditor::~TrellisorEditor() {
+long TrellisorPanel::getWidth() const { return background ? background->getWidth() : 0; }
+
+long TrellisorPanel::getHeight() const { return background ? background->getHeight() : 0; }
+
+TrellisorPanel::~TrellisorPanel() {
     close();
     if (background)
         background->forget();
     background = nullptr;
 }
 
-CBitmap* TrellisorEditor::getControlBitmap(long id) const {
+CBitmap* TrellisorPanel::getControlBitmap(long id) const {
     if (id < kFirstControlBitmapId || id >= kFirstControlBitmapId + kNumControlBitmaps)
         return nullptr;
     return bitmap(id);
 }
 
-float TrellisorEditor::parameter(long index) {
-    return effect ? effect->getParameter(static_cast<int32_t>(index)) : 0.0f;
-}
-
-CVerticalSlider* TrellisorEditor::makeSlider(const CRect& size, long tag, long handleId,
+CVerticalSlider* TrellisorPanel::makeSlider(const CRect& size, long tag, long handleId,
                                              long backgroundId) {
     CPoint offset(0, 0);
     auto* slider = new (std::nothrow) CVerticalSlider(size, this, tag, kTravelTop, kTravelBottom,
@@ -81,12 +76,12 @@ CVerticalSlider* TrellisorEditor::makeSlider(const CRect& size, long tag, long h
         return nullptr;
     CPoint handleOffset(1, 0);
     slider->setOffsetHandle(handleOffset);
-    slider->setValue(parameter(tag));
+    slider->setValue(controller.getParameter(tag));
     frame->addView(slider);
     return slider;
 }
 
-CParamDisplay* TrellisorEditor::makeDisplay(const CRect& size, long tag,
+CParamDisplay* TrellisorPanel::makeDisplay(const CRect& size, long tag,
                                             void (*convert)(float, char*)) {
     auto* display = new (std::nothrow) CParamDisplay(size, nullptr, 0);
     if (!display)
@@ -95,35 +90,32 @@ CParamDisplay* TrellisorEditor::makeDisplay(const CRect& size, long tag,
     display->setFontColor(kWhiteCColor);
     display->setBackColor(kBlackCColor);
     display->setFrameColor(kBlackCColor);
-    display->setValue(parameter(tag));
+    display->setValue(controller.getParameter(tag));
     display->setStringConvert(convert);
     frame->addView(display);
     return display;
 }
 
-int32_t TrellisorEditor::open(void* ptr) {
-    // The host opens and closes in turn; an open on an open editor would
+bool TrellisorPanel::open(void* hostWindow) {
+    // The host opens and closes in turn; an open on an open panel would
     // otherwise leak the first frame and its views.
     if (frame)
         close();
 
-    AEffGUIEditor::open(ptr);
     uiThread.store(std::this_thread::get_id());
-    pendingParameters.store(0);   // the controls start from the effect's values
+    pendingParameters.store(0);   // the controls start from the controller's values
 
     for (int i = 0; i < kNumControlBitmaps; ++i) {
         if (!controlBitmaps[i])
             controlBitmaps[i] = new (std::nothrow) CBitmap(kFirstControlBitmapId + i);
     }
 
-    const long width = background ? background->getWidth() : 0;
-    const long height = background ? background->getHeight() : 0;
     frame = new (std::nothrow)
-        CFrame(CRect(0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)), ptr,
-               static_cast<AEffGUIEditor*>(this));
+        CFrame(CRect(0, 0, static_cast<int32_t>(getWidth()), static_cast<int32_t>(getHeight())),
+               hostWindow, &controller);
     if (!frame) {
         close();
-        return 0;
+        return false;
     }
     frame->setBackground(background);
 
@@ -139,14 +131,14 @@ int32_t TrellisorEditor::open(void* ptr) {
                                                     kTypeImages, kTypeImageHeight, kTypeImages,
                                                     bitmap(kTypeStrip), origin);
     if (typeSwitch) {
-        typeSwitch->setValue(parameter(kType));
+        typeSwitch->setValue(controller.getParameter(kType));
         frame->addView(typeSwitch);
     }
 
     keepFreqsButton = new (std::nothrow)
         COnOffButton(CRect(55, 59, 126, 83), this, kKeepFreqs, bitmap(kKeepFreqsFaces));
     if (keepFreqsButton) {
-        keepFreqsButton->setValue(parameter(kKeepFreqs));
+        keepFreqsButton->setValue(controller.getParameter(kKeepFreqs));
         frame->addView(keepFreqsButton);
     }
 
@@ -154,7 +146,7 @@ int32_t TrellisorEditor::open(void* ptr) {
                                                        kFftImages, kFftImageHeight, kFftImages,
                                                        bitmap(kFftSizeStrip), origin);
     if (fftSizeSwitch) {
-        fftSizeSwitch->setValue(parameter(kFftSize));
+        fftSizeSwitch->setValue(controller.getParameter(kFftSize));
         frame->addView(fftSizeSwitch);
     }
 
@@ -164,14 +156,14 @@ int32_t TrellisorEditor::open(void* ptr) {
     winTypeButton = new (std::nothrow)
         COnOffButton(CRect(122, 59, 193, 83), this, kWinType, bitmap(kWinTypeFaces));
     if (winTypeButton) {
-        winTypeButton->setValue(parameter(kWinType));
+        winTypeButton->setValue(controller.getParameter(kWinType));
         frame->addView(winTypeButton);
     }
     isOpen.store(true);
-    return 1;
+    return true;
 }
 
-void TrellisorEditor::close() {
+void TrellisorPanel::close() {
     isOpen.store(false);
     dropView(frame, freqNudgeDisplay);
     dropView(frame, freqNudgeSlider);
@@ -194,34 +186,34 @@ void TrellisorEditor::close() {
     }
 }
 
-void TrellisorEditor::setParameter(int32_t index, float value) {
-    (void)value;   // the controls take the value the effect holds
+bool TrellisorPanel::setParameter(int32_t index) {
     if (std::this_thread::get_id() != uiThread.load()) {
         // Another thread: the views may be built or torn down meanwhile.
         if (!isOpen.load())
-            return;
+            return false;
         if (index >= 0 && index <= kWinType)
             pendingParameters.fetch_or(1u << index);
-        postUpdate();
-        return;
+        return true;
     }
+    if (!frame)
+        return false;
     setControls(index);
+    return true;
 }
 
-void TrellisorEditor::update() {
+void TrellisorPanel::update() {
     uint32_t pending = pendingParameters.exchange(0);
     for (int32_t index = 0; pending != 0; ++index, pending >>= 1)
         if (pending & 1u)
             setControls(index);
 }
 
-void TrellisorEditor::setControls(int32_t index) {
+void TrellisorPanel::setControls(int32_t index) {
     if (!frame)
         return;
-
     auto set = [this, index](CControl* control) {
         if (control)
-            control->setValue(parameter(index));
+            control->setValue(controller.getParameter(index));
     };
     switch (index) {
     case kFreqNudge:
@@ -251,17 +243,15 @@ void TrellisorEditor::setControls(int32_t index) {
     default:
         break;
     }
-    postUpdate();
 }
 
-void TrellisorEditor::valueChanged(CDrawContext* context, CControl* control) {
+void TrellisorPanel::valueChanged(CDrawContext* context, CControl* control) {
     if (!control)
         return;
     const long tag = control->getTag();
     if (static_cast<unsigned long>(tag) > static_cast<unsigned long>(kWinType))
         return;
-    if (effect)
-        effect->setParameterAutomated(static_cast<int32_t>(tag), control->getValue());
+    controller.setParameterAutomated(tag, control->getValue());
     if (context)
         control->update(context);
 }

@@ -1,0 +1,44 @@
+#include "TrellisorEditor.h"
+
+#include "AudioEffect.h"
+
+TrellisorEditor::TrellisorEditor(AudioEffect* effect) : AEffGUIEditor(effect), contents(*this) {
+    rect.top = 0;
+    rect.left = 0;
+    rect.bottom = static_cast<int16_t>(contents.getHeight());
+    rect.right = static_cast<int16_t>(contents.getWidth());
+}
+
+TrellisorEditor::~TrellisorEditor() { close(); }
+
+int32_t TrellisorEditor::open(void* ptr) {
+    if (frame)
+        close();
+    AEffGUIEditor::open(ptr);
+    if (!contents.open(ptr))
+        return 0;
+    frame = contents.getFrame();
+    return 1;
+}
+
+void TrellisorEditor::close() {
+    frame = nullptr;
+    contents.close();
+}
+
+void TrellisorEditor::setParameter(int32_t index, float value) {
+    (void)value;  // the controls take the value the effect holds
+    if (contents.setParameter(index))
+        postUpdate();
+}
+
+void TrellisorEditor::update() { contents.update(); }
+
+float TrellisorEditor::getParameter(long index) {
+    return effect ? effect->getParameter(static_cast<int32_t>(index)) : 0.0f;
+}
+
+void TrellisorEditor::setParameterAutomated(long index, float value) {
+    if (effect)
+        effect->setParameterAutomated(static_cast<int32_t>(index), value);
+}

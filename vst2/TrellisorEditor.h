@@ -1,0 +1,49 @@
+// The plug-in's editor as the VST 2 effect holds it: a thin shell that gives
+// the host's editor opcodes (through AEffGUIEditor) to the format-free
+// panel, and implements the panel's controller over the effect: parameters
+// are the effect's getParameter and setParameterAutomated, gestures its
+// beginEdit/endEdit, and a tracking loop's idle is AEffGUIEditor's pacing.
+//
+// Threads: open, close, update and every controller call run on the host's
+// user-interface thread. setParameter may run on the thread that sets
+// parameters: the panel then touches no view, and this only raises the
+// update flag.
+#pragma once
+
+#include <cstdint>
+
+#include "AEffGUIEditor.h"
+#include "EditorController.h"
+#include "TrellisorPanel.h"
+
+class TrellisorEditor : public AEffGUIEditor, public EditorController {
+public:
+    // The panel loads its background; the window size is taken from it.
+    explicit TrellisorEditor(AudioEffect* effect);
+    // Closes; the panel releases the background.
+    ~TrellisorEditor() override;
+
+    // Builds the panel's frame on the host's window; answers 1, or 0 when
+    // the frame cannot be created. An editor that is still open is closed
+    // first.
+    int32_t open(void* ptr) override;
+    // Tears the panel's frame and views down. Harmless when already closed.
+    void close() override;
+    // Sets the controls of parameter index to the effect's present value
+    // (the value argument is not used) and raises the update flag; does
+    // nothing while closed. Off the user-interface thread the panel marks
+    // the index and the next idle sets the controls.
+    void setParameter(int32_t index, float value) override;
+    // Sets the controls of the parameters marked by other threads.
+    void update() override;
+
+    // The controller, over the effect.
+    float getParameter(long index) override;
+    void setParameterAutomated(long index, float value) override;
+
+    TrellisorPanel& panel() { return contents; }
+    const TrellisorPanel& panel() const { return contents; }
+
+private:
+    TrellisorPanel contents;
+};
