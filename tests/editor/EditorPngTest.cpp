@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EditorTestSupport.h"
+#include "HostRecorder.h"
 #include "Picture.h"
 #include "TrellisorEdit.h"
 #include "TrellisorEditor.h"

@@ -1,6 +1,6 @@
 // Shared helpers of the editor and control tests: the headless platform with
-// a frame on an in-memory window, pointer scripting, a recording listener and
-// a recording host callback.
+// a frame on an in-memory window, pointer scripting and a recording listener.
+// Nothing here knows a plug-in format (HostRecorder.h has the VST 2 host).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "AEffect.h"
 #include "CBitmap.h"
 #include "CControl.h"
 #include "CDrawContext.h"
@@ -133,36 +132,6 @@ public:
             control->update(context);
     }
     std::vector<Report> reports;
-};
-
-// Records every call the plug-in makes to its host.
-struct HostCall {
-    int32_t opcode;
-    int32_t index;
-    intptr_t value;
-    float opt;
-};
-
-class HostRecorder {
-public:
-    static std::vector<HostCall>& calls() {
-        static std::vector<HostCall> recorded;
-        return recorded;
-    }
-    static intptr_t callback(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*,
-                             float opt) {
-        calls().push_back({opcode, index, value, opt});
-        return opcode == audioMasterVersion ? 2400 : 0;
-    }
-    // The calls with these opcodes, in order.
-    static std::vector<HostCall> filtered(std::initializer_list<int32_t> opcodes) {
-        std::vector<HostCall> out;
-        for (const HostCall& c : calls())
-            for (int32_t op : opcodes)
-                if (c.opcode == op)
-                    out.push_back(c);
-        return out;
-    }
 };
 
 inline bool sameRgb(platform::Rgb a, platform::Rgb b) { return a == b; }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EditorTestSupport.h"
+#include "HostRecorder.h"
 #include "GestureTable.h"
 #include "TrellisorEdit.h"
 #include "TrellisorEditor.h"

@@ -12,6 +12,7 @@
 #include "CSlider.h"
 #include "CVerticalSwitch.h"
 #include "EditorTestSupport.h"
+#include "HostRecorder.h"
 #include "TrellisorEdit.h"
 #include "TrellisorEditor.h"
 #include "ValueConverters.h"

@@ -1,0 +1,195 @@
+// The editor's contents with no plug-in format, no effect and no engine: a
+// fake controller stands where a binding would, the way an LV2 user
+// interface will drive it through port writes. This program links the
+// editor library alone (with the toolkit under it), so building it proves
+// that the layout and the controls need neither the engine nor a binding.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CFrame.h"
+#include "COnOffButton.h"
+#include "CParamDisplay.h"
+#include "CSlider.h"
+#include "CVerticalSwitch.h"
+#include "EditorController.h"
+#include "EditorTestSupport.h"
+#include "TrellisorPanel.h"
+#include "TrellisorParams.h"
+
+namespace {
+
+using editortest::HeadlessTest;
+
+// What the panel asked of its controller, in order.
+struct Call {
+    std::string what;  // "begin", "set", "end"
+    long index;
+    float value;
+    bool operator==(const Call&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Call& c) {
+    return out << c.what << "(" << c.index << ", " << c.value << ")";
+}
+
+// Holds seven parameter values the way a host's ports would. A user's
+// change is stored and comes back to the panel through setParameter, as a
+// host echoes a port write; idle requests run the panel's update and the
+// frame's redraw, the work a binding's idle does.
+class FakeController : public EditorController {
+public:
+    float values[kNumRealParams] = {0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.85f, 0.0f};
+    std::vector<Call> calls;
+    int idles = 0;
+    TrellisorPanel* panel = nullptr;
+
+    float getParameter(long index) override {
+        return index >= 0 && index < kNumRealParams ? values[index] : 0.0f;
+    }
+    void setParameterAutomated(long index, float value) override {
+        calls.push_back({"set", index, value});
+        values[index] = value;
+        panel->setParameter(int32_t(index));
+    }
+    void beginEdit(long index) override { calls.push_back({"begin", index, 0.0f}); }
+    void endEdit(long index) override { calls.push_back({"end", index, 0.0f}); }
+    void doIdleStuff() override {
+        ++idles;
+        panel->update();
+        if (panel->getFrame())
+            panel->getFrame()->idle();
+    }
+    uint32_t currentTicks() override { return 0; }
+};
+
+class PanelTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        controller.panel = &panel;
+        ASSERT_NE(panel.getBackgroundBitmap(), nullptr);
+        ASSERT_TRUE(panel.getBackgroundBitmap()->isLoaded()) << "picture 128 is missing";
+        ASSERT_TRUE(panel.open(&hostWindow));
+        ASSERT_NE(panel.getFrame(), nullptr);
+        panel.getFrame()->draw(static_cast<CView*>(nullptr));
+        controller.calls.clear();
+    }
+    void TearDown() override {
+        panel.close();
+        HeadlessTest::TearDown();
+    }
+    // A press at where, as a host's mouse request or the window delivers it:
+    // with a drawing context on the frame's window.
+    void press(CPoint where) {
+        CFrame* frame = panel.getFrame();
+        CDrawContext context(frame, frame->getSystemWindow(), frame->getSystemWindow());
+        frame->mouse(&context, where);
+    }
+    void clickAt(CPoint where) {
+        click(where);
+        press(where);
+    }
+    void dragFrom(CPoint from, CPoint to) {
+        drag(from, to);
+        press(from);
+    }
+
+    int hostWindow = 0;
+    FakeController controller;
+    TrellisorPanel panel{controller};
+};
+
+TEST_F(PanelTest, ControlsStartFromTheControllersValues) {
+    EXPECT_EQ(panel.getWidth(), panel.getBackgroundBitmap()->getWidth());
+    EXPECT_EQ(panel.getFrame()->getNbViews(), 10);
+    EXPECT_EQ(panel.getFreqNudgeSlider()->getValue(), 0.5f);
+    EXPECT_EQ(panel.getRegenSlider()->getValue(), 0.25f);
+    EXPECT_EQ(panel.getRegenDisplay()->getValue(), 0.25f);
+    EXPECT_EQ(panel.getThreshSlider()->getValue(), 0.85f);
+    EXPECT_EQ(panel.getFrame()->getEditor(), static_cast<CFrameOwner*>(&controller))
+        << "the controller owns the frame";
+}
+
+TEST_F(PanelTest, DragOnASliderIsOneBracketedGestureThatEndsAtTheTravelsEnd) {
+    // From the Regen handle (value 0.25: its top edge at row 87 + 0.75 * 104)
+    // down past the slider's bottom: the value stops at the minimum.
+    dragFrom(CPoint(133, 87 + 78 + 9), CPoint(133, 250));
+    ASSERT_GE(controller.calls.size(), 3u);
+    EXPECT_EQ(controller.calls.front(), (Call{"begin", kRegen, 0.0f}));
+    EXPECT_EQ(controller.calls.back(), (Call{"end", kRegen, 0.0f}));
+    for (size_t i = 1; i + 1 < controller.calls.size(); ++i) {
+        EXPECT_EQ(controller.calls[i].what, "set") << controller.calls[i];
+        EXPECT_EQ(controller.calls[i].index, kRegen);
+    }
+    EXPECT_EQ(controller.calls[controller.calls.size() - 2], (Call{"set", kRegen, 0.0f}));
+    EXPECT_GE(controller.idles, 1) << "the tracking loop idles through the controller";
+    EXPECT_EQ(controller.values[kRegen], 0.0f);
+    EXPECT_EQ(panel.getRegenSlider()->getValue(), 0.0f);
+    EXPECT_EQ(panel.getRegenDisplay()->getValue(), 0.0f) << "the display follows the slider";
+    for (long other : {kFreqNudge, kType, kKeepFreqs, kFftSize, kThresh, kWinType})
+        for (const Call& c : controller.calls)
+            EXPECT_NE(c.index, other) << c;
+}
+
+TEST_F(PanelTest, ClicksOnSwitchesAndButtonsSetTheirParameter) {
+    struct Case {
+        CPoint where;
+        long index;
+        float value;
+        bool bracketed;
+    };
+    const Case cases[] = {
+        {CPoint(30, 143), kType, 0.5f, true},       // 60 rows below the Type switch's top
+        {CPoint(170, 200), kFftSize, 1.0f, true},   // the FFT Size switch's lower third
+        {CPoint(170, 160), kFftSize, 0.5f, true},   // its middle third
+        {CPoint(90, 70), kKeepFreqs, 1.0f, false},  // the keepfreqs button
+        {CPoint(150, 70), kWinType, 1.0f, false},   // the Win Type button
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("parameter " + std::to_string(c.index));
+        controller.calls.clear();
+        clickAt(c.where);
+        std::vector<Call> expected;
+        if (c.bracketed)
+            expected.push_back({"begin", c.index, 0.0f});
+        expected.push_back({"set", c.index, c.value});
+        if (c.bracketed)
+            expected.push_back({"end", c.index, 0.0f});
+        EXPECT_EQ(controller.calls, expected);
+        EXPECT_EQ(controller.values[c.index], c.value);
+    }
+}
+
+TEST_F(PanelTest, HostSideChangeSetsTheControlsToTheValueReadBack) {
+    // On the user-interface thread the controls follow at once.
+    controller.values[kThresh] = 0.3f;
+    EXPECT_TRUE(panel.setParameter(kThresh));
+    EXPECT_EQ(panel.getThreshSlider()->getValue(), 0.3f);
+    EXPECT_EQ(panel.getThreshDisplay()->getValue(), 0.3f);
+    EXPECT_TRUE(panel.getThreshSlider()->isDirty()) << "drawn by the next idle, not here";
+    panel.getFrame()->idle();
+    EXPECT_FALSE(panel.getThreshSlider()->isDirty());
+
+    // From another thread no view is touched until the next update.
+    controller.values[kRegen] = 0.7f;
+    bool wantsUpdate = false;
+    std::thread automation([&] { wantsUpdate = panel.setParameter(kRegen); });
+    automation.join();
+    EXPECT_TRUE(wantsUpdate);
+    EXPECT_EQ(panel.getRegenSlider()->getValue(), 0.25f);
+    panel.update();
+    EXPECT_EQ(panel.getRegenSlider()->getValue(), 0.7f);
+    EXPECT_EQ(panel.getRegenDisplay()->getValue(), 0.7f);
+    EXPECT_TRUE(controller.calls.empty()) << "a host's change is not reported back";
+
+    // Closed, nothing is set and no update is asked for.
+    panel.close();
+    EXPECT_FALSE(panel.setParameter(kRegen));
+    EXPECT_EQ(panel.getRegenSlider(), nullptr);
+}
+
+}  // namespace
