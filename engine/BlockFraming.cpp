@@ -19,8 +19,6 @@ void EngineCore::processReplacing(const float* in, float* out0, float* out1, int
     }
     if (sampleFrames <= 0) return;
 
-    blockLength = sampleFrames;
-    blockHop = frameSize[sizeIndexFor(fFftSize.load(std::memory_order_relaxed))];
     blockFrameCount = 0;
     int32_t done = 0;
     while (done < sampleFrames) {

@@ -71,7 +71,7 @@ EngineCore::EngineCore() {
     pitchReady = 0;
     firstBlock = 1;
     sizeIndex = 0;
-    blockHop = blockLength = blockFrameCount = 0;
+    blockFrameCount = 0;
     readPos = available = 0;
     inFill = 0;
     outFill = 0;

@@ -119,8 +119,6 @@ public:
     int numOscillators;
     int sizeIndex;
     int firstBlock;
-    int blockHop;
-    int blockLength;
     int blockFrameCount;
     int readPos;
     int available;

@@ -8,12 +8,6 @@ namespace {
 
 platform::PictureStore* pictureStore = nullptr;
 
-platform::Rect toPlatform(const CRect& r) {
-    platform::Rect out;
-    CRect2Rect(r, out);
-    return out;
-}
-
 } // namespace
 
 void CBitmap::setPictureStore(platform::PictureStore* store) { pictureStore = store; }
@@ -27,10 +21,7 @@ CBitmap::CBitmap(long id) : resourceID(id) {
         height = frame.bottom;
         platform::Port* world = platform::Port::newWorld(int(width), int(height), 0);
         if (world) {
-            platform::Port* saved = platform::Port::current();
-            platform::Port::setCurrent(world);
             world->drawPicture(*picture, platform::Point{0, 0});
-            platform::Port::setCurrent(saved);
             pHandle = world;
         }
     }
@@ -87,8 +78,6 @@ void CBitmap::copyInto(CDrawContext* context, CRect& rect, const CPoint& offset,
     void* bits = context->getBitmap();
     platform::Port* world = static_cast<platform::Port*>(pHandle);
     if (world && bits && dstPort && !src.isEmpty() && world->lockPixels()) {
-        platform::Port* saved = platform::Port::current();
-        platform::Port::setCurrent(dstPort);
         platform::Rgb fore = dstPort->foreColor(), back = dstPort->backColor();
         dstPort->setForeColor(platform::kBlack);
         switch (mode) {
@@ -114,7 +103,6 @@ void CBitmap::copyInto(CDrawContext* context, CRect& rect, const CPoint& offset,
         }
         dstPort->setForeColor(fore);
         dstPort->setBackColor(back);
-        platform::Port::setCurrent(saved);
         world->unlockPixels();
     }
     if (bits) context->releaseBitmap();

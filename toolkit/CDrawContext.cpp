@@ -14,27 +14,6 @@ namespace {
 const char kSolidHex[] = "FFFFFFFFFFFFFFFF";
 const char kDashedHex[] = "F0F0F0F00F0F0F0F";
 
-// Selects a port for the duration of one operation and restores the port
-// that was current before, whatever path the operation leaves by.
-class PortScope {
-public:
-    explicit PortScope(platform::Port* port) : saved(platform::Port::current()) {
-        if (port) platform::Port::setCurrent(port);
-    }
-    ~PortScope() { platform::Port::setCurrent(saved); }
-    PortScope(const PortScope&) = delete;
-    PortScope& operator=(const PortScope&) = delete;
-
-private:
-    platform::Port* saved;
-};
-
-platform::Rect toPlatform(const CRect& r) {
-    platform::Rect out;
-    CRect2Rect(r, out);
-    return out;
-}
-
 CRect moved(const CRect& r, const CPoint& by) {
     return CRect(r.left + by.h, r.top + by.v, r.right + by.h, r.bottom + by.v);
 }
@@ -101,7 +80,6 @@ void CDrawContext::setLineStyle(CLineStyle style) {
     if (!window) return;
     platform::Port* p = port();
     if (!p) return;
-    PortScope scope(p);
     p->setPenPattern(platform::Pattern::fromHex(style == kLineStyleDashed ? kDashedHex : kSolidHex));
 }
 
@@ -110,7 +88,6 @@ void CDrawContext::setLineWidth(long width) {
     if (!window) return;
     platform::Port* p = port();
     if (!p) return;
-    PortScope scope(p);
     p->setPenSize(int(width), int(width));
 }
 
@@ -120,7 +97,6 @@ void CDrawContext::setDrawMode(CDrawMode mode) {
     if (!window) return;
     platform::Port* p = port();
     if (!p) return;
-    PortScope scope(p);
     p->setPenMode(mode == kDrawModeCopy ? int(platform::kPenCopy) : int(mode));
 }
 
@@ -129,7 +105,6 @@ void CDrawContext::setClipRect(const CRect& clip) {
     if (!window) return;
     platform::Port* p = port();
     if (!p) return;
-    PortScope scope(p);
     p->setClip(toPlatform(clip));
 }
 
@@ -143,7 +118,6 @@ void CDrawContext::applyForeColor(CColor color) {
     if (!window) return;
     platform::Port* p = port();
     if (!p) return;
-    PortScope scope(p);
     p->setForeColor(CColor2Rgb(color));
 }
 
@@ -169,7 +143,6 @@ void CDrawContext::setFont(CFont newFont, long size, long style) {
     if (!window) return;
     platform::Port* p = port();
     if (!p) return;
-    PortScope scope(p);
     p->setTextFace(int(style));
     p->setTextMode(platform::kTextOpaque);
     p->setTextSize(int(fontSize));
@@ -191,7 +164,6 @@ void CDrawContext::lineTo(const CPoint& point) {
     CPoint t(point.h + offset.h, point.v + offset.v);
     platform::Port* p = port();
     if (p) {
-        PortScope scope(p);
         p->setForeColor(CColor2Rgb(frameColor));
         applyPen(*p);
         CPoint end = t;
@@ -210,7 +182,6 @@ void CDrawContext::polyLine(const CPoint* points, long count) {
     if (!points || count < 2) return;
     platform::Port* p = port();
     if (!p) return;
-    PortScope scope(p);
     p->setForeColor(CColor2Rgb(frameColor));
     applyPen(*p);
     p->moveTo(points[0].h + offset.h, points[0].v + offset.v);
@@ -233,7 +204,6 @@ void CDrawContext::fillPolygon(const CPoint* points, long count) {
     }
     for (long i = 0; i < count; i++) pts[i] = platform::Point{points[i].h + offset.h, points[i].v + offset.v};
     {
-        PortScope scope(p);
         p->fillPoly(pts, int(count), CColor2Rgb(fillColor));
     }
     delete[] heap;
@@ -243,7 +213,6 @@ void CDrawContext::drawRect(const CRect& rect) {
     platform::Port* p = port();
     if (!p) return;
     CRect r = moved(rect, offset);
-    PortScope scope(p);
     p->setForeColor(CColor2Rgb(frameColor));
     applyPen(*p);
     p->moveTo(r.left, r.top);
@@ -259,7 +228,6 @@ void CDrawContext::fillRect(const CRect& rect) {
     CRect r = moved(rect, offset);
     // Inside the outline drawRect draws: the left column and top row stay out.
     CRect inner(r.left + 1, r.top + 1, r.right, r.bottom);
-    PortScope scope(p);
     p->setForeColor(CColor2Rgb(fillColor));
     platform::Pattern pattern;
     std::memcpy(pattern.rows, fillPattern, sizeof pattern.rows);
@@ -296,7 +264,6 @@ void CDrawContext::drawArc(const CRect& rect, const CPoint& point1, const CPoint
     }
     int start, arc;
     platformArc(start64, sweep64, start, arc);
-    PortScope scope(p);
     p->setForeColor(CColor2Rgb(frameColor));
     applyPen(*p);
     p->frameArc(toPlatform(r), start, arc);
@@ -318,7 +285,6 @@ void CDrawContext::fillArc(const CRect& rect, const CPoint& point1, const CPoint
     }
     int start, arc;
     platformArc(start64, sweep64, start, arc);
-    PortScope scope(p);
     p->setForeColor(CColor2Rgb(fillColor));
     platform::Pattern pattern;
     std::memcpy(pattern.rows, fillPattern, sizeof pattern.rows);
@@ -344,7 +310,6 @@ void CDrawContext::drawPoint(const CPoint& point, CColor color) {
     frameWidth = 1;
     frameColor = color;
     {
-        PortScope scope(p);
         p->setForeColor(CColor2Rgb(color));
         applyPen(*p);
         int h = point.h + offset.h, v = point.v + offset.v;
@@ -358,14 +323,12 @@ void CDrawContext::drawPoint(const CPoint& point, CColor color) {
 CColor CDrawContext::getPoint(const CPoint& point) {
     platform::Port* p = port();
     if (!p) return kBlackCColor;
-    PortScope scope(p);
     return Rgb2CColor(p->getPixel(point.h + offset.h, point.v + offset.v));
 }
 
 void CDrawContext::floodFill(const CPoint& start) {
     platform::Port* p = port();
     if (!p) return;
-    PortScope scope(p);
     p->seedFill(platform::Point{start.h + offset.h, start.v + offset.v}, CColor2Rgb(fillColor));
 }
 
@@ -375,7 +338,6 @@ long CDrawContext::getStringWidth(const char* string) {
     if (!string) return 0;
     platform::Port* p = port();
     if (!p) return 0;
-    PortScope scope(p);
     return p->textWidth(string, int(std::strlen(string)));
 }
 
@@ -389,7 +351,6 @@ void CDrawContext::drawString(const char* string, const CRect& rect, short opaqu
     visible.bound(clipRect);
     if (visible.isEmpty()) return;
 
-    PortScope scope(p);
     p->setTextMode(opaque ? platform::kTextOpaque : platform::kTextTransparent);
     p->setForeColor(CColor2Rgb(fontColor));
     p->setBackColor(CColor2Rgb(fillColor));

@@ -7,9 +7,9 @@
 // in surface coordinates. Mouse positions come back in the caller's
 // coordinates by subtracting the screen offset.
 //
-// Port discipline: every operation that touches the platform saves the
-// current port, selects this context's port (through the virtual getPort),
-// acts, and restores the saved port before returning.
+// Every operation that touches the platform draws on this context's port,
+// found through the virtual getPort; the raster has no current port to
+// select or restore.
 //
 // Threads: user-interface thread only; a context is never shared between
 // threads. Contexts do not own their window or their frame.

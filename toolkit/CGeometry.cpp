@@ -66,3 +66,9 @@ platform::Rgb CColor2Rgb(const CColor& cc) {
 CColor Rgb2CColor(const platform::Rgb& rgb) {
     return CColor{rgb.red, rgb.green, rgb.blue, 0};
 }
+
+platform::Rect toPlatform(const CRect& r) {
+    platform::Rect out;
+    CRect2Rect(r, out);
+    return out;
+}

@@ -183,6 +183,8 @@ struct RGBColor {
 // platform's rectangles are 16-bit.
 void CRect2Rect(const CRect& cr, platform::Rect& rr);
 void Rect2CRect(const platform::Rect& rr, CRect& cr);
+// The platform rectangle of a toolkit rectangle.
+platform::Rect toPlatform(const CRect& r);
 // Each 8-bit component becomes component * 257 (0 -> 0, 255 -> 65535).
 void CColor2RGBColor(const CColor& cc, RGBColor& rgb);
 // Each component becomes the 16-bit one / 257, remainder dropped; the

@@ -9,12 +9,6 @@
 
 namespace {
 
-platform::Rect toPlatform(const CRect& r) {
-    platform::Rect out;
-    CRect2Rect(r, out);
-    return out;
-}
-
 } // namespace
 
 COffscreenContext::COffscreenContext(CFrame* frame, long width, long height,
@@ -98,8 +92,6 @@ void blockCopy(CDrawContext* source, CDrawContext* destination, const CRect& src
     platform::Port* dst = static_cast<platform::Port*>(destination->getPort());
     platform::Port* src = static_cast<platform::Port*>(source->getPort());
     if (!dst || !src) return;
-    platform::Port* saved = platform::Port::current();
-    platform::Port::setCurrent(dst);
     platform::Rgb fore = dst->foreColor(), back = dst->backColor();
     dst->setForeColor(platform::kBlack);
     dst->setBackColor(platform::kWhite);
@@ -112,7 +104,6 @@ void blockCopy(CDrawContext* source, CDrawContext* destination, const CRect& src
     if (dstBits) destination->releaseBitmap();
     dst->setForeColor(fore);
     dst->setBackColor(back);
-    platform::Port::setCurrent(saved);
 }
 
 } // namespace

@@ -35,10 +35,8 @@ int32_t AEffGUIEditor::open(void* ptr) {
 }
 
 void AEffGUIEditor::idle() {
-    platform::Port* saved = platform::Port::current();
     platform::Window* window = frame ? frame->getPlatformWindow() : nullptr;
     if (window) {
-        platform::Port::setCurrent(&window->port());
         // The window's pending events (exposure, buttons, keys, wheel) arrive
         // here as the host's draw, mouse and key requests.
         window->processEvents();
@@ -50,7 +48,6 @@ void AEffGUIEditor::idle() {
     // The frame may have gone while events were handled (an event can close
     // the editor); read it again.
     if (frame) frame->idle();
-    platform::Port::setCurrent(saved);
 }
 
 void AEffGUIEditor::draw(ERect* r) {

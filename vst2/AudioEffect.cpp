@@ -7,7 +7,6 @@
 
 #include "AEffEditor.h"
 
-bool oome = false;
 
 namespace {
 

@@ -12,10 +12,6 @@
 
 class AEffEditor;
 
-// Process-wide out-of-memory flag: set when an effect's editor could not be
-// created; read by the entry point; never cleared.
-extern bool oome;
-
 class AudioEffect {
 public:
     AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams);
@@ -88,6 +84,15 @@ public:
     void setEditor(AEffEditor* newEditor) { editor = newEditor; }
     AEffEditor* editorPointer() const { return editor; }
     audioMasterCallback hostCallback() const { return audioMaster; }
+
+    // Out of memory while this effect was being built (its editor could not
+    // be created): set by the constructor of the product's effect, read by
+    // the entry point, which then discards the effect. It belongs to the
+    // instance, not to the process: hosts create instances from several
+    // threads at once (a scan beside a session), and one failed instance
+    // must neither refuse the later ones nor be missed because another
+    // creation cleared a shared flag meanwhile.
+    bool oome = false;
 
 protected:
     // Sets or clears one bit of the record's flags.

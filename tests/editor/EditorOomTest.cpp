@@ -1,5 +1,6 @@
-// An effect whose editor cannot be created raises oome, so that the entry
-// point discards it. A program of its own: oome is never cleared.
+// An effect whose editor cannot be created raises its oome, so that the
+// entry point discards it. A program of its own: it replaces the nothrow
+// allocation.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,11 +35,13 @@ namespace {
 TEST(EditorOutOfMemory, EffectWithoutEditorRaisesOome) {
     platform::HeadlessBackend backend;
     platform::setBackend(&backend);
-    ASSERT_FALSE(oome);
     refuseEditor = true;
     std::unique_ptr<TrellisorEdit> effect(new TrellisorEdit(host));
     refuseEditor = false;
-    EXPECT_TRUE(oome);
+    EXPECT_TRUE(effect->oome);
+    std::unique_ptr<TrellisorEdit> next(new TrellisorEdit(host));
+    EXPECT_FALSE(next->oome) << "the failure was the first instance's alone";
+    next.reset();
     EXPECT_EQ(effect->editorPointer(), nullptr);
     EXPECT_EQ(effect->getAeffect()->flags & effFlagsHasEditor, 0);
     // Without an editor every parameter change still reaches the effect.

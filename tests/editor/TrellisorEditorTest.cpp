@@ -139,7 +139,7 @@ TEST_F(EditorBinding, EntryPointEffectCarriesTheEditor) {
     EXPECT_NE(dynamic_cast<TrellisorEditor*>(made->editorPointer()), nullptr);
     EXPECT_EQ(made->getAeffect()->flags, 0x11);
     EXPECT_EQ(made->getAeffect()->uniqueID, ('K' << 24) | ('S' << 16) | ('V' << 8) | '0');
-    EXPECT_FALSE(oome);
+    EXPECT_FALSE(made->oome);
 }
 
 TEST_F(EditorBinding, OpenBuildsTheTenViewsInLayoutOrder) {

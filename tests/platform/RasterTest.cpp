@@ -508,14 +508,6 @@ TEST(Raster, DirtyAreaCollectsWhatWasPainted) {
     EXPECT_EQ(p->takeDirty(), (Rect{0, 0, 1, 1}));
 }
 
-TEST(Raster, CurrentPortIsForgottenWhenDisposed) {
-    Port* w = Port::newWorld(2, 2);
-    Port::setCurrent(w);
-    EXPECT_EQ(Port::current(), w);
-    Port::disposeWorld(w);
-    EXPECT_EQ(Port::current(), nullptr);
-}
-
 // ------------------------------------------------------------------ copies
 
 namespace {

@@ -36,10 +36,7 @@ public:
         scriptDrag({133, 190}, {133, 110});
         dispatch(e, effEditMouse, 133, 190);
     }
-    void TearDown() override {
-        oome = false;
-        reliability::HeadlessHost::TearDown();
-    }
+    void TearDown() override { reliability::HeadlessHost::TearDown(); }
 };
 
 struct Scenario {
@@ -190,19 +187,6 @@ const Scenario kScenarios[] = {
          dispatch(b, effEditIdle);
          EXPECT_GT(b->getParameter(b, 1), before);
          dispatch(b, effClose);
-     }},
-    {"EarlierOutOfMemoryDoesNotStopNewInstances",
-     [](HostileHost& t) {
-         // An instance whose editor could not be created leaves oome set.
-         oome = true;
-         AEffect* e = t.create();
-         ASSERT_NE(e, nullptr) << "one instance's failure refuses every later one";
-         EXPECT_FALSE(oome);
-         t.openEditor(e);
-         AEffect* f = t.create();
-         ASSERT_NE(f, nullptr);
-         dispatch(e, effClose);
-         dispatch(f, effClose);
      }},
     {"HostileNumbersThroughTheDispatcher",
      [](HostileHost& t) {

@@ -304,23 +304,6 @@ TEST_F(DrawContextTest, OffscreenSurfaceStartsInItsBackgroundColour) {
     EXPECT_EQ(c.getClipRect(clip), CRect(0, 0, 40, 30));
 }
 
-TEST_F(DrawContextTest, EveryOperationRestoresTheCurrentPort) {
-    std::unique_ptr<platform::Port, void (*)(platform::Port*)> sentinel(platform::Port::newWorld(4, 4),
-                                                                        platform::Port::disposeWorld);
-    platform::Port::setCurrent(sentinel.get());
-    auto c = surface();
-    c->setFont(kFontNormal, 0, 0);
-    c->moveTo(CPoint(1, 1));
-    c->lineTo(CPoint(8, 3));
-    c->drawRect(CRect(1, 1, 5, 5));
-    c->fillRect(CRect(1, 1, 5, 5));
-    c->drawArc(CRect(0, 0, 9, 9), CPoint(0, 4), CPoint(4, 0));
-    c->drawString("x", CRect(0, 0, 30, 20), true, kAlignCenter);
-    c->drawPoint(CPoint(2, 2), kBlackCColor);
-    c->floodFill(CPoint(30, 20));
-    EXPECT_EQ(platform::Port::current(), sentinel.get());
-}
-
 TEST_F(DrawContextTest, CopiesMoveAreasBetweenSurfacesWithOffsets) {
     auto src = surface(10, 10);
     src->drawPoint(CPoint(2, 3), kGreenCColor);

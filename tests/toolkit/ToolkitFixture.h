@@ -17,10 +17,7 @@
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::setBackend(&backend); }
-    void TearDown() override {
-        platform::setBackend(nullptr);
-        platform::Port::setCurrent(nullptr);
-    }
+    void TearDown() override { platform::setBackend(nullptr); }
 
     // The pointer as the next queries will see it (the queue emptied first).
     void pointerAt(int h, int v, int button = platform::kButtonNone, unsigned modifiers = 0) {

@@ -22,8 +22,8 @@ AudioEffect* lastCreated = nullptr;
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
     ++created;
     if (factory == Factory::fails) return nullptr;
-    if (factory == Factory::setsOome) oome = true;
     lastCreated = new ProbeEffect(audioMaster, 1, 4, &destroyed);
+    if (factory == Factory::setsOome) lastCreated->oome = true;
     return lastCreated;
 }
 
@@ -38,10 +38,7 @@ protected:
         created = 0;
         destroyed = false;
         lastCreated = nullptr;
-        oome = false;
     }
-    // The entry point clears oome before each creation; the tests reset it too.
-    void TearDown() override { oome = false; }
     AEffect* enter(audioMasterCallback host) {
         return std::string(GetParam()) == "main_macho" ? main_macho(host) : VSTPluginMain(host);
     }
@@ -80,13 +77,12 @@ TEST_P(EntryPointTest, OomeDestroysTheHalfMadeEffectAndBlocksNoLaterInstance) {
     factory = Factory::setsOome;
     EXPECT_EQ(enter(FakeHost::callback), nullptr);
     EXPECT_TRUE(destroyed);
-    EXPECT_TRUE(oome) << "the failure stays visible until the next creation";
     factory = Factory::normal;
     destroyed = false;
     AEffect* next = enter(FakeHost::callback);
     ASSERT_NE(next, nullptr) << "one failed instance must not refuse every later one";
     EXPECT_FALSE(destroyed);
-    EXPECT_FALSE(oome);
+    EXPECT_FALSE(lastCreated->oome);
     delete lastCreated;
 }
 

@@ -207,15 +207,6 @@ TEST_F(EditorTest, WindowEventsArriveAsTheHostsRequests) {
     EXPECT_EQ(dispatch(effEditKeyUp, 'q', 0, nullptr, 0), 1);
 }
 
-TEST_F(EditorTest, IdleRestoresTheCurrentPort) {
-    dispatch(effEditOpen, 0, 0, kHostWindow);
-    std::unique_ptr<platform::Port, void (*)(platform::Port*)> sentinel(platform::Port::newWorld(2, 2),
-                                                                        platform::Port::disposeWorld);
-    platform::Port::setCurrent(sentinel.get());
-    dispatch(effEditIdle);
-    EXPECT_EQ(platform::Port::current(), sentinel.get());
-}
-
 TEST_F(EditorTest, KnobModeIsSharedByEveryEditor) {
     EXPECT_EQ(dispatch(effSetEditKnobMode, 0, 2), 1);
     TestEffect otherEffect;

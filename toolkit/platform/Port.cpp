@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::size_t kDefaultWorldLimit = std::size_t(64) << 20;
 std::size_t gWorldLimit = kDefaultWorldLimit;
-Port* gCurrent = nullptr;
 
 int mod8(int x) { return ((x % 8) + 8) % 8; }
 
@@ -130,10 +129,7 @@ Port::Port(int width, int height, int depth)
     : width_(width), height_(height), depth_(depth == 1 ? 1 : 32),
       pixels_(std::size_t(width) * std::size_t(height), 0x00FFFFFFu), clip_{0, 0, width, height} {}
 
-Port::~Port() {
-    if (gCurrent == this)
-        gCurrent = nullptr;
-}
+Port::~Port() = default;
 
 Port* Port::newWorld(int width, int height, int depth) {
     if (width <= 0 || height <= 0)
@@ -155,8 +151,6 @@ void Port::setWorldPixelLimit(std::size_t pixels) {
     gWorldLimit = pixels == 0 ? kDefaultWorldLimit : pixels;
 }
 
-Port* Port::current() { return gCurrent; }
-void Port::setCurrent(Port* port) { gCurrent = port; }
 
 bool Port::lockPixels() {
     if (lockRefused_)

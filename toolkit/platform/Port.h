@@ -70,11 +70,6 @@ public:
     // (64 Mi pixels). Tests use it to make world creation fail.
     static void setWorldPixelLimit(std::size_t pixels);
 
-    // The process's current port (the one drawing code selected last);
-    // null at start. Saved and restored around drawing by the callers.
-    static Port* current();
-    static void setCurrent(Port* port);
-
     ~Port();
     Port(Port const&) = delete;
     Port& operator=(Port const&) = delete;
