@@ -6,6 +6,7 @@
 #include "CBitmap.h"
 #include "CDrawContext.h"
 #include "CViewContainer.h"
+#include "Diagnostics.h"
 #include "Port.h"
 #include "Window.h"
 
@@ -107,16 +108,24 @@ platform::Window* CFrame::getPlatformWindow() const {
 
 void CFrame::openPlatformWindow(void* hostWindow) {
     pHostWindow = hostWindow;
+    openFailure.clear();
     if (hostWindow) {
         // The window holds the whole frame rectangle from the window's origin.
         int w = size.right > 0 ? size.right : 0;
         int h = size.bottom > 0 ? size.bottom : 0;
-        platform::Window* window = platform::backend().openWindow(hostWindow, w, h);
-        if (window) {
-            pSystemWindow = window;
+        platform::OpenedWindow opened = platform::backend().openWindow(hostWindow, w, h);
+        if (opened.window) {
+            pSystemWindow = opened.window;
             if (!pListener) pListener = new (std::nothrow) CFrameWindowEvents(*this);
-            window->setListener(pListener);
+            opened.window->setListener(pListener);
             initFrame(hostWindow);
+            platform::debug("editor window of %d x %d opened in the host's window %p", w, h, hostWindow);
+        } else {
+            // A blank editor says why, once, where a user finds it.
+            openFailure = opened.reason;
+            platform::report("the editor cannot open its window: %s", opened.reason.c_str());
+            platform::debug("the host's window %p, %d x %d pixels, error %d", hostWindow, w, h,
+                            int(opened.error));
         }
     }
     delete pFrameContext;

@@ -126,6 +126,10 @@ public:
     long getTicks();
     long getKnobMode();
 
+    // Why the frame has no window though it was given a host window (the
+    // platform's one-line reason, also reported on standard error); empty
+    // when the window opened or none was asked for.
+    const std::string& getOpenFailure() const { return openFailure; }
     // The platform window (a platform::Window*), or null.
     void* getSystemWindow() const { return pSystemWindow; }
     platform::Window* getPlatformWindow() const;
@@ -163,4 +167,5 @@ protected:
     CDrawContext* pFrameContext = nullptr;
     bool bAddedWindow = false;
     CWindowRecord* windowRecord = nullptr;
+    std::string openFailure;
 };

@@ -55,7 +55,7 @@ protected:
 
     void SetUp() override {
         int parent = 0;
-        window.reset(backend.openWindow(&parent, 40, 30));
+        window.reset(backend.openWindow(&parent, 40, 30).window);
         ASSERT_TRUE(window);
         hw = static_cast<HeadlessWindow*>(window.get());
         window->setListener(&recorder);
@@ -68,7 +68,10 @@ TEST_F(Headless, OpensAWindowOfTheSizeOnItsParent) {
     EXPECT_EQ(window->port().bounds(), (Rect{0, 0, 40, 30}));
     EXPECT_NE(hw->parent(), nullptr);
     EXPECT_EQ(backend.windows().size(), 1u);
-    EXPECT_EQ(backend.openWindow(nullptr, 0, 10), nullptr);
+    platform::OpenedWindow refused = backend.openWindow(nullptr, 0, 10);
+    EXPECT_EQ(refused.window, nullptr);
+    EXPECT_EQ(refused.error, platform::OpenError::badSize);
+    EXPECT_NE(refused.reason.find("0 x 10"), std::string::npos) << refused.reason;
     window->processEvents();
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"expose 40x30"}));
     window.reset();

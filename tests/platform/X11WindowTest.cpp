@@ -392,7 +392,7 @@ protected:
         } else {
             harness = std::make_unique<HeadlessHarness>();
         }
-        window.reset(harness->backend().openWindow(harness->parent(), 64, 48));
+        window.reset(harness->backend().openWindow(harness->parent(), 64, 48).window);
         ASSERT_TRUE(window) << "opening the child window failed";
         recorder.window = window.get();
         window->setListener(&recorder);
@@ -475,7 +475,7 @@ protected:
         }
         host = std::make_unique<X11Harness>();
         ASSERT_TRUE(host->ok());
-        window.reset(x11Backend().openWindow(host->parent(), 64, 48));
+        window.reset(x11Backend().openWindow(host->parent(), 64, 48).window);
         ASSERT_TRUE(window);
         recorder.window = window.get();
         window->setListener(&recorder);
@@ -680,13 +680,42 @@ TEST(X11Backend, RefusesWhatItCannotOpen) {
         TRELLISOR_REQUIRE_TOOLS("Xvfb");
         FAIL() << "X11 window tests skipped: " << xserver().reason();
     }
-    EXPECT_EQ(x11Backend().openWindow(nullptr, 10, 10), nullptr);
-    EXPECT_EQ(x11Backend().openWindow(reinterpret_cast<void*>(uintptr_t(0x3fffff7)), 10, 10), nullptr)
-        << "a window id that does not exist";
     X11Harness host;
     ASSERT_TRUE(host.ok());
-    EXPECT_EQ(x11Backend().openWindow(host.parent(), 0, 10), nullptr);
+    // Each failure says which value was wrong, for a user or a bug report.
+    struct Case {
+        void* parent;
+        int width;
+        OpenError error;
+        const char* inReason;
+    };
+    const Case cases[] = {
+        {nullptr, 10, OpenError::badParent, "no X11 window"},
+        {reinterpret_cast<void*>(uintptr_t(0x3fffff7)), 10, OpenError::parentNotFound, "0x3fffff7 does not exist"},
+        {host.parent(), 0, OpenError::badSize, "0 x 10 pixels"},
+        {host.parent(), 20000, OpenError::badSize, "20000 x 10 pixels"},
+    };
+    for (const Case& c : cases) {
+        OpenedWindow opened = x11Backend().openWindow(c.parent, c.width, 10);
+        EXPECT_EQ(opened.window, nullptr) << c.inReason;
+        EXPECT_EQ(opened.error, c.error) << c.inReason;
+        EXPECT_NE(opened.reason.find(c.inReason), std::string::npos) << opened.reason;
+    }
     EXPECT_TRUE(host.children().empty());
+}
+
+TEST(X11Backend, SaysWhichDisplayItCannotReach) {
+    const char* saved = std::getenv("DISPLAY");
+    std::string display = saved ? saved : "";
+    setenv("DISPLAY", ":9137", 1);  // no server there
+    OpenedWindow opened = x11Backend().openWindow(reinterpret_cast<void*>(uintptr_t(0x200001)), 10, 10);
+    if (saved)
+        setenv("DISPLAY", display.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    EXPECT_EQ(opened.window, nullptr);
+    EXPECT_EQ(opened.error, OpenError::noDisplay);
+    EXPECT_NE(opened.reason.find("\":9137\""), std::string::npos) << opened.reason;
 }
 
 TEST(X11Backend, TwoWindowsOnTwoParentsWorkSideBySide) {
@@ -696,8 +725,8 @@ TEST(X11Backend, TwoWindowsOnTwoParentsWorkSideBySide) {
     }
     X11Harness a, b(220, 20);   // side by side, not overlapping
     ASSERT_TRUE(a.ok() && b.ok());
-    std::unique_ptr<Window> wa(x11Backend().openWindow(a.parent(), 20, 20));
-    std::unique_ptr<Window> wb(x11Backend().openWindow(b.parent(), 30, 10));
+    std::unique_ptr<Window> wa(x11Backend().openWindow(a.parent(), 20, 20).window);
+    std::unique_ptr<Window> wb(x11Backend().openWindow(b.parent(), 30, 10).window);
     ASSERT_TRUE(wa && wb);
     wa->port().setForeColor(kRed);
     wa->port().fillRect(Rect{0, 0, 20, 20});
@@ -722,7 +751,7 @@ TEST(X11Backend, ConvertsPixelsForA16BitScreen) {
     ASSERT_TRUE(host.ok());
     std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     setenv("DISPLAY", server.display().c_str(), 1);
-    std::unique_ptr<Window> w(x11Backend().openWindow(host.parent(), 8, 2));
+    std::unique_ptr<Window> w(x11Backend().openWindow(host.parent(), 8, 2).window);
     setenv("DISPLAY", saved.c_str(), 1);
     ASSERT_TRUE(w);
     Rgb const colours[] = {kRed, Rgb{0, 255, 0}, kBlue, kWhite, Rgb{12, 34, 56}, Rgb{0, 0, 0}};

@@ -340,7 +340,7 @@ TEST_F(DrawContextTest, ContextWithoutWorldDrawsAndCopiesNothing) {
 }
 
 TEST_F(DrawContextTest, MouseButtonSetFromPointerState) {
-    platform::Window* w = backend.openWindow(kHostWindow, 50, 50);
+    platform::Window* w = backend.openWindow(kHostWindow, 50, 50).window;
     ASSERT_NE(w, nullptr);
     CDrawContext c(nullptr, w, w);
     struct Case {

@@ -411,6 +411,22 @@ TEST_F(FrameTest, DestructorReleasesTheViewsStillInIt) {
     EXPECT_TRUE(backend.windows().empty()) << "the frame closed its window";
 }
 
+TEST_F(FrameTest, AWindowThatCannotOpenIsReportedWithItsReason) {
+    int host = 0;
+    testing::internal::CaptureStderr();
+    CFrame empty(CRect(0, 0, 0, 0), &host, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(empty.getSystemWindow(), nullptr);
+    EXPECT_NE(empty.getOpenFailure().find("0 x 0 pixels"), std::string::npos) << empty.getOpenFailure();
+    EXPECT_EQ(said, "trellisor: the editor cannot open its window: " + empty.getOpenFailure() + "\n")
+        << "one line on standard error";
+
+    testing::internal::CaptureStderr();
+    CFrame opened(CRect(0, 0, 10, 10), &host, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing is said when all is well";
+    EXPECT_EQ(opened.getOpenFailure(), "");
+}
+
 TEST_F(FrameTest, FrameWithoutHostWindowHasNoWindow) {
     CFrame bare(CRect(0, 0, 10, 10), nullptr, nullptr);
     EXPECT_EQ(bare.getSystemWindow(), nullptr);

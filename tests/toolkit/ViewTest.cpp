@@ -160,7 +160,7 @@ class ContainerDrawTest : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        window.reset(backend.openWindow(kHostWindow, 60, 60));
+        window.reset(backend.openWindow(kHostWindow, 60, 60).window);
         ASSERT_TRUE(window);
         ctx = std::make_unique<CDrawContext>(nullptr, window.get(), window.get());
         window->port().setForeColor(platform::kBlack);

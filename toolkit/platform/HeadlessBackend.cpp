@@ -1,5 +1,7 @@
 #include "HeadlessBackend.h"
 
+#include <string>
+
 #include "Port.h"
 
 #include <algorithm>
@@ -137,17 +139,19 @@ HeadlessBackend::~HeadlessBackend() {
     windows_.clear();
 }
 
-Window* HeadlessBackend::openWindow(void* parent, int width, int height) {
+OpenedWindow HeadlessBackend::openWindow(void* parent, int width, int height) {
     std::unique_ptr<Port> port(Port::newWorld(width, height, 0));
     if (!port)
-        return nullptr;
+        return {nullptr, width <= 0 || height <= 0 ? OpenError::badSize : OpenError::outOfMemory,
+                "no in-memory window of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels"};
     auto* w = new (std::nothrow) HeadlessWindow(*this, parent, std::move(port));
     if (!w)
-        return nullptr;
+        return {nullptr, OpenError::outOfMemory, "out of memory for an in-memory window"};
     windows_.push_back(w);
     w->port().markDirty(w->port().bounds());
     w->postExpose(w->port().bounds());
-    return w;
+    return {w, OpenError::none, {}};
 }
 
 uint32_t HeadlessBackend::tickCount() { return uint32_t(now_ * 60 / 1000000); }

@@ -111,7 +111,7 @@ public:
 
     // Any parent is accepted (null too); null only for a non-positive size
     // or when the port cannot be created.
-    Window* openWindow(void* parent, int width, int height) override;
+    OpenedWindow openWindow(void* parent, int width, int height) override;
     uint32_t tickCount() override;
     void delay(uint32_t ticks) override;                 // advances the clock
     void runEventLoop(double seconds) override;         // delivers, then advances

@@ -94,14 +94,33 @@ public:
     virtual bool isAlive() = 0;
 };
 
+// Why a window could not be opened.
+enum class OpenError {
+    none,
+    badParent,          // no parent given, or not a window id
+    badSize,            // width or height outside 1..16384
+    outOfMemory,
+    noDisplay,          // the display server cannot be reached
+    parentNotFound,     // the display has no such window
+    unsupportedScreen,  // a visual or pixel format the window cannot draw in
+    refused,            // the display refused to create the window
+};
+
+// What opening a window gave: the window (the caller deletes it to close
+// it), or null with the error and a one-line reason for a user or a bug
+// report (what failed and with which values).
+struct OpenedWindow {
+    Window* window = nullptr;
+    OpenError error = OpenError::none;
+    std::string reason;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
     // Opens a window of width x height as a child of parent (on X11 the
-    // host's Window id, as effEditOpen's ptr carries it) and shows it.
-    // Answers null when it cannot (no display, bad parent, bad size).
-    // The caller deletes the window to close it.
-    virtual Window* openWindow(void* parent, int width, int height) = 0;
+    // host's Window id, as the host hands it to the editor) and shows it.
+    virtual OpenedWindow openWindow(void* parent, int width, int height) = 0;
     // Ticks (1/60 s) since an arbitrary fixed start, monotonic, wrapping.
     virtual uint32_t tickCount() = 0;
     // Blocks for that many ticks (flushing windows first).

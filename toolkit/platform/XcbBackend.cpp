@@ -22,6 +22,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -38,7 +39,7 @@ class XcbWindow;
 
 class XcbBackend final : public Backend {
 public:
-    Window* openWindow(void* parent, int width, int height) override;
+    OpenedWindow openWindow(void* parent, int width, int height) override;
     uint32_t tickCount() override;
     void delay(uint32_t ticks) override;
     void runEventLoop(double seconds) override;
@@ -108,7 +109,7 @@ template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 class XcbWindow final : public Window {
 public:
-    static XcbWindow* open(XcbBackend& owner, uintptr_t parent, int width, int height);
+    static OpenedWindow open(XcbBackend& owner, uintptr_t parent, int width, int height);
     ~XcbWindow() override;
 
     Port& port() override { return *port_; }
@@ -127,7 +128,8 @@ public:
 
 private:
     XcbWindow(XcbBackend& owner) : owner_(owner) {}
-    bool init(uintptr_t parent, int width, int height);
+    // OpenError::none, or why the window could not be made (reason set).
+    OpenError init(uintptr_t parent, int width, int height, std::string& reason);
     void internAtoms();
     void onClientMessage(xcb_client_message_event_t const* m);
     void onSelectionNotify(xcb_selection_notify_event_t const* n);
@@ -186,43 +188,70 @@ private:
     std::size_t maxRequestBytes_ = 0;
 };
 
-XcbWindow* XcbWindow::open(XcbBackend& owner, uintptr_t parent, int width, int height) {
+OpenedWindow XcbWindow::open(XcbBackend& owner, uintptr_t parent, int width, int height) {
     auto* w = new (std::nothrow) XcbWindow(owner);
     if (!w)
-        return nullptr;
-    if (!w->init(parent, width, height)) {
+        return {nullptr, OpenError::outOfMemory, "out of memory for the window"};
+    std::string reason;
+    OpenError error = w->init(parent, width, height, reason);
+    if (error != OpenError::none) {
         delete w;
-        return nullptr;
+        return {nullptr, error, reason};
     }
     owner.add(w);
-    return w;
+    return {w, OpenError::none, {}};
 }
 
-bool XcbWindow::init(uintptr_t parent, int width, int height) {
-    if (parent == 0 || parent > 0xFFFFFFFFu || width <= 0 || height <= 0 || width > 16384 || height > 16384)
-        return false;
+namespace {
+std::string hex(uintptr_t id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(id));
+    return text;
+}
+}  // namespace
+
+OpenError XcbWindow::init(uintptr_t parent, int width, int height, std::string& reason) {
+    if (parent == 0 || parent > 0xFFFFFFFFu) {
+        reason = "the host gave no X11 window to open in (" + hex(parent) + ")";
+        return OpenError::badParent;
+    }
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        reason = "a window of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels is outside 1..16384";
+        return OpenError::badSize;
+    }
     port_.reset(Port::newWorld(width, height, 0));
-    if (!port_)
-        return false;
+    if (!port_) {
+        reason = "out of memory for " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+        return OpenError::outOfMemory;
+    }
     int screenNumber = 0;
     c_ = xcb_connect(nullptr, &screenNumber);
-    if (!c_ || xcb_connection_has_error(c_))
-        return false;
+    if (!c_ || xcb_connection_has_error(c_)) {
+        const char* display = std::getenv("DISPLAY");
+        reason = std::string("cannot connect to the X display ") +
+                 (display && *display ? std::string("\"") + display + "\"" : "(DISPLAY is not set)");
+        return OpenError::noDisplay;
+    }
     xcb_setup_t const* setup = xcb_get_setup(c_);
     for (auto it = xcb_setup_roots_iterator(setup); it.rem; --screenNumber, xcb_screen_next(&it))
         if (screenNumber == 0) {
             screen_ = it.data;
             break;
         }
-    if (!screen_)
-        return false;
+    if (!screen_) {
+        reason = "the X display has no screen " + std::to_string(screenNumber);
+        return OpenError::unsupportedScreen;
+    }
     // The parent must exist.
     xcb_generic_error_t* err = nullptr;
     Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c_, xcb_get_geometry(c_, xcb_window_t(parent)), &err));
     std::free(err);
-    if (!geometry)
-        return false;
+    if (!geometry) {
+        reason = "the host's window " + hex(parent) + " does not exist on the X display";
+        return OpenError::parentNotFound;
+    }
 
     // Pixel format of the root depth.
     depth_ = screen_->root_depth;
@@ -233,8 +262,10 @@ bool XcbWindow::init(uintptr_t parent, int width, int height) {
                 visual = v.data;
                 break;
             }
-    if (!visual || (visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR && visual->_class != XCB_VISUAL_CLASS_DIRECT_COLOR))
-        return false;
+    if (!visual || (visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR && visual->_class != XCB_VISUAL_CLASS_DIRECT_COLOR)) {
+        reason = "the screen's default visual is not true colour (depth " + std::to_string(depth_) + ")";
+        return OpenError::unsupportedScreen;
+    }
     masks_[0] = visual->red_mask;
     masks_[1] = visual->green_mask;
     masks_[2] = visual->blue_mask;
@@ -244,8 +275,10 @@ bool XcbWindow::init(uintptr_t parent, int width, int height) {
             bpp = f.data->bits_per_pixel;
             scanlinePad_ = f.data->scanline_pad;
         }
-    if (bpp != 16 && bpp != 24 && bpp != 32)
-        return false;
+    if (bpp != 16 && bpp != 24 && bpp != 32) {
+        reason = "the screen's pixels of " + std::to_string(bpp) + " bits are not supported (16, 24 or 32)";
+        return OpenError::unsupportedScreen;
+    }
     bytesPerPixel_ = bpp / 8;
     msbFirst_ = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
     direct_ = bpp == 32 && !msbFirst_ && masks_[0] == 0xff0000 && masks_[1] == 0xff00 && masks_[2] == 0xff;
@@ -262,9 +295,11 @@ bool XcbWindow::init(uintptr_t parent, int width, int height) {
                                   uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
                                   mask, values);
     if (xcb_generic_error_t* e = xcb_request_check(c_, made)) {
+        reason = "the X server refused to create the window (error " + std::to_string(e->error_code) +
+                 ") in the host's window " + hex(parent);
         std::free(e);
         window_ = 0;
-        return false;
+        return OpenError::refused;
     }
     alive_ = true;
     gc_ = xcb_generate_id(c_);
@@ -273,7 +308,7 @@ bool XcbWindow::init(uintptr_t parent, int width, int height) {
     xcb_map_window(c_, window_);
     port_->markDirty(port_->bounds());
     xcb_flush(c_);
-    return true;
+    return OpenError::none;
 }
 
 XcbWindow::~XcbWindow() {
@@ -744,7 +779,7 @@ Point XcbWindow::screenPosition() {
     return r ? Point{r->dst_x, r->dst_y} : Point{};
 }
 
-Window* XcbBackend::openWindow(void* parent, int width, int height) {
+OpenedWindow XcbBackend::openWindow(void* parent, int width, int height) {
     return XcbWindow::open(*this, reinterpret_cast<uintptr_t>(parent), width, height);
 }
 
