@@ -9,8 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "RenderError.h"
-
 namespace {
 
 // Temporary files to remove when a signal ends the process. The handler may
@@ -66,14 +64,13 @@ AtomicFile::AtomicFile(const std::string& target) : target_(target) {
     std::string::size_type slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (name.empty()) throw RenderError(kExitOutput, "output path " + target + " names a folder, not a file");
+    if (name.empty()) throw Error("output path " + target + " names a folder, not a file");
     std::string pattern = (slash == std::string::npos ? std::string() : folder) + "." + name + ".tmp-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     int fd = mkstemp(buffer.data());
     if (fd < 0) {
-        throw RenderError(kExitOutput, "cannot create a file in " + folder + " for " + target + ": " +
-                                           std::strerror(errno));
+        throw Error("cannot create a file in " + folder + " for " + target + ": " + std::strerror(errno));
     }
     close(fd);
     tempPath_ = buffer.data();
@@ -98,8 +95,7 @@ void AtomicFile::commit() {
     }
     chmod(tempPath_.c_str(), mode);
     if (std::rename(tempPath_.c_str(), target_.c_str()) != 0) {
-        throw RenderError(kExitOutput, "cannot rename " + tempPath_ + " to " + target_ + ": " +
-                                           std::strerror(errno));
+        throw Error("cannot rename " + tempPath_ + " to " + target_ + ": " + std::strerror(errno));
     }
     committed_ = true;
     forgetOnSignal(tempPath_);

@@ -5,24 +5,24 @@
 //
 // NAME is a parameter's name as the host shows it, without its padding and
 // in any letter case ("Regen", "FFT Size", "win type"), or its index 0-6;
-// VALUE is the normalised value. The editor is opened on an in-memory
-// window after all values are set, drawn once, and saved; the file appears
-// only when it was written completely (written beside it, then renamed).
+// VALUE is the normalised value (the tools' common ParameterAssignment, as in
+// trellisor-render). The editor is opened on an in-memory window after all
+// values are set, drawn once, and saved; the file appears only when it was
+// written completely (written beside it, then renamed: AtomicFile). The tool
+// reads no file, so there is no input its output could overwrite.
 //
 // Exit codes: 0 written; 2 bad arguments; 1 the picture could not be made or
 // written. Errors are one line on standard error.
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AEffGUIEditor.h"
+#include "AtomicFile.h"
 #include "CFrame.h"
 #include "HeadlessBackend.h"
+#include "ParameterAssignment.h"
 #include "Picture.h"
 #include "Port.h"
 #include "TrellisorEdit.h"
@@ -34,31 +34,32 @@ intptr_t quietHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-std::string trimmedLower(const char* text) {
-    std::string s(text);
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    s = s.substr(first, s.find_last_not_of(' ') - first + 1);
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The index of a parameter named by name or number, or -1.
-int parameterIndex(AudioEffect& effect, const std::string& name) {
-    char* end = nullptr;
-    const long number = std::strtol(name.c_str(), &end, 10);
-    if (!name.empty() && end && *end == 0)
-        return number >= 0 && number < kNumRealParams ? static_cast<int>(number) : -1;
-    const std::string wanted = trimmedLower(name.c_str());
+// The parameter names the host sees, by index.
+std::vector<std::string> parameterNames(AudioEffect& effect) {
+    std::vector<std::string> names;
     for (int i = 0; i < kNumRealParams; ++i) {
         char text[64] = {};
         effect.getParameterName(i, text);
-        if (trimmedLower(text) == wanted)
-            return i;
+        names.emplace_back(text);
     }
-    return -1;
+    return names;
+}
+
+// This tool's wording of a --set request it cannot use.
+std::string setProblem(const std::string& request, const ParameterAssignment::Error& error) {
+    switch (error.problem()) {
+    case ParameterAssignment::Problem::MissingEquals:
+        return "--set " + request + ": expected NAME=VALUE";
+    case ParameterAssignment::Problem::NotANumber:
+    case ParameterAssignment::Problem::OutOfRange:
+        return "--set " + request + ": the value must be a number from 0 to 1";
+    case ParameterAssignment::Problem::EmptyName:
+    case ParameterAssignment::Problem::NoParameters:
+    case ParameterAssignment::Problem::IndexOutOfRange:
+    case ParameterAssignment::Problem::UnknownName:
+        break;
+    }
+    return "unknown parameter '" + ParameterAssignment::trimmed(request.substr(0, request.rfind('='))) + "'";
 }
 
 struct Setting {
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const std::vector<std::string> names = parameterNames(*effect);
     std::vector<Setting> settings;
     const char* output = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -91,20 +93,13 @@ int main(int argc, char** argv) {
         if (arg == "--set") {
             if (i + 1 >= argc)
                 return usage("--set needs NAME=VALUE");
-            const std::string assignment = argv[++i];
-            const auto eq = assignment.find('=');
-            if (eq == std::string::npos)
-                return usage(("--set " + assignment + ": expected NAME=VALUE").c_str());
-            const int index = parameterIndex(*effect, assignment.substr(0, eq));
-            if (index < 0)
-                return usage(("unknown parameter '" + assignment.substr(0, eq) + "'").c_str());
-            const std::string number = assignment.substr(eq + 1);
-            char* end = nullptr;
-            errno = 0;
-            const float value = std::strtof(number.c_str(), &end);
-            if (number.empty() || *end != 0 || errno != 0 || !(value >= 0.0f && value <= 1.0f))
-                return usage(("--set " + assignment + ": the value must be a number from 0 to 1").c_str());
-            settings.push_back({index, value});
+            const std::string request = argv[++i];
+            try {
+                const ParameterAssignment assignment = ParameterAssignment::parse(request);
+                settings.push_back({assignment.resolve(names), assignment.value()});
+            } catch (const ParameterAssignment::Error& error) {
+                return usage(setProblem(request, error).c_str());
+            }
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage(("unknown option " + arg).c_str());
         } else if (output) {
@@ -128,11 +123,17 @@ int main(int argc, char** argv) {
     editor->draw(nullptr);
     auto* window = static_cast<platform::Window*>(editor->getFrame()->getSystemWindow());
 
-    const std::string temporary = std::string(output) + ".tmp";
-    const bool written = platform::savePng(window->port(), temporary.c_str());
+    bool written = false;
+    try {
+        AtomicFile file(output);
+        written = platform::savePng(window->port(), file.tempPath().c_str());
+        if (written)
+            file.commit();
+    } catch (const AtomicFile::Error&) {
+        written = false;
+    }
     editor->close();
-    if (!written || std::rename(temporary.c_str(), output) != 0) {
-        std::remove(temporary.c_str());
+    if (!written) {
         std::fprintf(stderr, "trellisor-editor-png: cannot write %s\n", output);
         return 1;
     }

@@ -17,6 +17,8 @@ public:
     // (kExitUsage) for an extension it does not write.
     static int formatFor(const std::string& path);
 
+    // Throws RenderError, or AtomicFile::Error when the folder cannot take the
+    // temporary file.
     AudioFileWriter(const std::string& path, int channels, double sampleRate);
     ~AudioFileWriter();
     AudioFileWriter(const AudioFileWriter&) = delete;
@@ -24,7 +26,8 @@ public:
 
     // Appends interleaved frames; throws RenderError (kExitOutput) on a short write.
     void write(const float* interleaved, long frames);
-    // Closes the file and renames it into place.
+    // Closes the file and renames it into place; throws RenderError
+    // (kExitOutput) or AtomicFile::Error.
     void commit();
 
 private:

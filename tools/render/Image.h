@@ -23,7 +23,8 @@ public:
     void text(int x, int y, const std::string& text, Rgb colour, int scale = 1);
 
     // Writes the picture as 8-bit RGB PNG, through a temporary file renamed
-    // into place; throws RenderError (kExitOutput) on failure.
+    // into place; throws RenderError (kExitOutput) or AtomicFile::Error on
+    // failure.
     void writePng(const std::string& path) const;
 
 private:

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "AudioData.h"
 #include "AudioFileReader.h"
 #include "AudioFileWriter.h"
 #include "DemoSignal.h"
+#include "OverwriteCheck.h"
 #include "ParameterAssignment.h"
 #include "PluginSearch.h"
 #include "ProgressMeter.h"
@@ -148,6 +150,19 @@ int run(const Options& options) {
         std::string name = baseName(options.spectrogram);
         if (name.size() < 5 || name.substr(name.size() - 4) != ".png") {
             throw RenderError(kExitUsage, "--spectrogram " + options.spectrogram + ": the picture must be a .png file");
+        }
+    }
+    // Every file this run writes replaces its target when complete, so an
+    // output that is the input (by another name, a symlink or a hard link)
+    // would put the render where the recording was. Refused before any work.
+    if (!inspectOnly && !inputPath.empty()) {
+        const std::pair<const std::string&, const char*> outputs[] = {
+            {outputPath, "the output"},
+            {options.spectrogram, "the --spectrogram picture"},
+            {options.saveInput, "the --save-input file"},
+        };
+        for (const auto& [path, what] : outputs) {
+            if (auto refusal = refuseOverwrite({inputPath}, path)) throw RenderError(kExitUsage, refusal->message(what));
         }
     }
 
@@ -293,7 +308,8 @@ int main(int argc, char** argv) {
                "Without --plugin the first Trellisor.so found is loaded: beside this program, in P/lib/vst\n"
                "when this program is P/bin/trellisor-render, in the folders of LXVST_PATH and VST_PATH,\n"
                "in ~/.vst, /usr/local/lib/vst, /usr/lib/vst (--info tells which and why).\n"
-               "Exit codes: 0 ok, 1 internal, 2 command line, 3 input, 4 plug-in, 5 output.");
+               "Exit codes: 0 ok, 1 internal, 2 command line (also an output that is the input, which is\n"
+               "never written over), 3 input, 4 plug-in, 5 output.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -309,6 +325,12 @@ int main(int argc, char** argv) {
     } catch (const RenderError& e) {
         std::fprintf(stderr, "%s: %s\n", kTool, e.what());
         return e.code();
+    } catch (const ParameterAssignment::Error& e) {
+        std::fprintf(stderr, "%s: %s\n", kTool, e.what());
+        return kExitUsage;
+    } catch (const AtomicFile::Error& e) {
+        std::fprintf(stderr, "%s: %s\n", kTool, e.what());
+        return kExitOutput;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: internal error: %s\n", kTool, e.what());
         return kExitInternal;
