@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "TrellisorVersion.h"
+
 namespace {
 
-constexpr int32_t kUniqueId = ('K' << 24) | ('S' << 16) | ('V' << 8) | '0';
 constexpr int32_t kNumPrograms = 1;
 constexpr int kProgramNameMax = 23;  // the interface's program-name buffer holds 24 bytes
 
@@ -145,4 +146,4 @@ bool Trellisor::getProductString(char* text) {
     return true;
 }
 
-int32_t Trellisor::getVendorVersion() { return 104; }
+int32_t Trellisor::getVendorVersion() { return trellisor::kVendorVersion; }

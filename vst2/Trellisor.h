@@ -20,6 +20,9 @@ constexpr int32_t kNumParams = 9;
 
 class Trellisor : public AudioEffectX {
 public:
+    // The plug-in's identity, 'KSV0': hosts know its settings by it.
+    static constexpr int32_t kUniqueId = ('K' << 24) | ('S' << 16) | ('V' << 8) | '0';
+
     explicit Trellisor(audioMasterCallback audioMaster);
     ~Trellisor() override;
 

@@ -4,10 +4,6 @@
 
 #include "TrellisorEditor.h"
 
-namespace {
-constexpr int32_t kUniqueId = ('K' << 24) | ('S' << 16) | ('V' << 8) | '0';
-}
-
 TrellisorEdit::TrellisorEdit(audioMasterCallback audioMaster) : Trellisor(audioMaster) {
     setUniqueID(kUniqueId);
     // The editor's base registers it as this effect's editor.

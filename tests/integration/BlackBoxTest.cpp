@@ -136,6 +136,9 @@ TEST_F(BlackBoxTest, IdentityAndParameterTextsThroughTheDispatcher) {
     EXPECT_EQ(text(r, kEffGetVendorString), expected::kVendor);
     EXPECT_EQ(text(r, kEffGetProductString), expected::kProduct);
     EXPECT_EQ(dispatch(r, kEffGetVendorVersion), 104);
+    // The one source of the version is project(VERSION): one digit per part.
+    EXPECT_EQ(dispatch(r, kEffGetVendorVersion),
+              TRELLISOR_VERSION_MAJOR * 100 + TRELLISOR_VERSION_MINOR * 10 + TRELLISOR_VERSION_PATCH);
     EXPECT_EQ(text(r, kEffGetProgramName), "Default");
     EXPECT_EQ(text(r, kEffGetParamName, 0), "FreqNudge");
     EXPECT_EQ(text(r, kEffGetParamName, 1), "  Regen  ");
