@@ -8,31 +8,12 @@
 #include "CParamDisplay.h"
 #include "CSlider.h"
 #include "CVerticalSwitch.h"
+#include "EditorLayout.h"
 #include "TrellisorParams.h"
 #include "ValueConverters.h"
 
 namespace {
-// Picture ids of the controls.
-constexpr long kFreqNudgeBack = 129;
-constexpr long kFreqNudgeHandle = 130;
-constexpr long kRegenBack = 131;
-constexpr long kRegenHandle = 132;
-constexpr long kTypeStrip = 133;
-constexpr long kKeepFreqsFaces = 134;
-constexpr long kFftSizeStrip = 135;
-constexpr long kThreshBack = 136;
-constexpr long kThreshHandle = 137;
-constexpr long kWinTypeFaces = 138;
-
-// The sliders' travel in frame rows: value 1.0 puts the handle's top edge on
-// row 87, value 0.0 on row 191.
-constexpr long kTravelTop = 87;
-constexpr long kTravelBottom = 191;
-
-constexpr long kTypeImages = 5;
-constexpr long kTypeImageHeight = 125;
-constexpr long kFftImages = 3;
-constexpr long kFftImageHeight = 110;
+CRect rectOf(const layout::Box& b) { return CRect(b.left, b.top, b.right, b.bottom); }
 
 template <typename View>
 void dropView(CFrame* frame, View*& view) {
@@ -66,34 +47,57 @@ CBitmap* TrellisorPanel::getControlBitmap(long id) const {
     return bitmap(id);
 }
 
-CVerticalSlider* TrellisorPanel::makeSlider(const CRect& size, long tag, long handleId,
-                                             long backgroundId) {
+CVerticalSlider* TrellisorPanel::makeSlider(const layout::View& view) {
     CPoint offset(0, 0);
-    auto* slider = new (std::nothrow) CVerticalSlider(size, this, tag, kTravelTop, kTravelBottom,
-                                                       bitmap(handleId), bitmap(backgroundId),
-                                                       offset, kStyleBottom);
+    auto* slider = new (std::nothrow)
+        CVerticalSlider(rectOf(view.box), this, view.parameter, layout::kTravelTop,
+                        layout::kTravelBottom, bitmap(view.handle), bitmap(view.picture), offset,
+                        kStyleBottom);
     if (!slider)
         return nullptr;
-    CPoint handleOffset(1, 0);
+    CPoint handleOffset(layout::kHandleOffsetX, 0);
     slider->setOffsetHandle(handleOffset);
-    slider->setValue(controller.getParameter(tag));
+    slider->setValue(controller.getParameter(view.parameter));
     frame->addView(slider);
     return slider;
 }
 
-CParamDisplay* TrellisorPanel::makeDisplay(const CRect& size, long tag,
-                                            void (*convert)(float, char*)) {
-    auto* display = new (std::nothrow) CParamDisplay(size, nullptr, 0);
+CParamDisplay* TrellisorPanel::makeDisplay(const layout::View& view) {
+    auto* display = new (std::nothrow) CParamDisplay(rectOf(view.box), nullptr, 0);
     if (!display)
         return nullptr;
     display->setFont(kFontVerySmall);
     display->setFontColor(kWhiteCColor);
     display->setBackColor(kBlackCColor);
     display->setFrameColor(kBlackCColor);
-    display->setValue(controller.getParameter(tag));
-    display->setStringConvert(convert);
+    display->setValue(controller.getParameter(view.parameter));
+    display->setStringConvert(view.parameter == kFreqNudge ? detuneStringConvert : percentStringConvert);
     frame->addView(display);
     return display;
+}
+
+CVerticalSwitch* TrellisorPanel::makeSwitch(const layout::View& view) {
+    const bool type = view.parameter == kType;
+    const long images = type ? layout::kTypeImages : layout::kFftImages;
+    const long imageHeight = type ? layout::kTypeImageHeight : layout::kFftImageHeight;
+    CPoint origin(0, 0);
+    auto* control = new (std::nothrow) CVerticalSwitch(rectOf(view.box), this, view.parameter, images,
+                                                       imageHeight, images, bitmap(view.picture), origin);
+    if (!control)
+        return nullptr;
+    control->setValue(controller.getParameter(view.parameter));
+    frame->addView(control);
+    return control;
+}
+
+COnOffButton* TrellisorPanel::makeButton(const layout::View& view) {
+    auto* control = new (std::nothrow)
+        COnOffButton(rectOf(view.box), this, view.parameter, bitmap(view.picture));
+    if (!control)
+        return nullptr;
+    control->setValue(controller.getParameter(view.parameter));
+    frame->addView(control);
+    return control;
 }
 
 bool TrellisorPanel::open(void* hostWindow) {
@@ -119,45 +123,26 @@ bool TrellisorPanel::open(void* hostWindow) {
     }
     frame->setBackground(background);
 
-    CPoint origin(0, 0);
-
-    freqNudgeSlider = makeSlider(CRect(71, 87, 92, 209), kFreqNudge, kFreqNudgeHandle,
-                                 kFreqNudgeBack);
-    freqNudgeDisplay = makeDisplay(CRect(71, 215, 91, 227), kFreqNudge, detuneStringConvert);
-    regenSlider = makeSlider(CRect(123, 87, 144, 209), kRegen, kRegenHandle, kRegenBack);
-    regenDisplay = makeDisplay(CRect(123, 215, 143, 227), kRegen, percentStringConvert);
-
-    typeSwitch = new (std::nothrow) CVerticalSwitch(CRect(10, 83, 66, 208), this, kType,
-                                                    kTypeImages, kTypeImageHeight, kTypeImages,
-                                                    bitmap(kTypeStrip), origin);
-    if (typeSwitch) {
-        typeSwitch->setValue(controller.getParameter(kType));
-        frame->addView(typeSwitch);
-    }
-
-    keepFreqsButton = new (std::nothrow)
-        COnOffButton(CRect(55, 59, 126, 83), this, kKeepFreqs, bitmap(kKeepFreqsFaces));
-    if (keepFreqsButton) {
-        keepFreqsButton->setValue(controller.getParameter(kKeepFreqs));
-        frame->addView(keepFreqsButton);
-    }
-
-    fftSizeSwitch = new (std::nothrow) CVerticalSwitch(CRect(150, 107, 190, 217), this, kFftSize,
-                                                       kFftImages, kFftImageHeight, kFftImages,
-                                                       bitmap(kFftSizeStrip), origin);
-    if (fftSizeSwitch) {
-        fftSizeSwitch->setValue(controller.getParameter(kFftSize));
-        frame->addView(fftSizeSwitch);
-    }
-
-    threshSlider = makeSlider(CRect(97, 87, 118, 209), kThresh, kThreshHandle, kThreshBack);
-    threshDisplay = makeDisplay(CRect(97, 215, 117, 227), kThresh, percentStringConvert);
-
-    winTypeButton = new (std::nothrow)
-        COnOffButton(CRect(122, 59, 193, 83), this, kWinType, bitmap(kWinTypeFaces));
-    if (winTypeButton) {
-        winTypeButton->setValue(controller.getParameter(kWinType));
-        frame->addView(winTypeButton);
+    // The views in the layout's order: the frame asks the last one first.
+    for (const layout::View& view : layout::kViews) {
+        switch (view.kind) {
+        case layout::Kind::slider:
+            (view.parameter == kFreqNudge ? freqNudgeSlider
+             : view.parameter == kRegen   ? regenSlider
+                                          : threshSlider) = makeSlider(view);
+            break;
+        case layout::Kind::display:
+            (view.parameter == kFreqNudge ? freqNudgeDisplay
+             : view.parameter == kRegen   ? regenDisplay
+                                          : threshDisplay) = makeDisplay(view);
+            break;
+        case layout::Kind::verticalSwitch:
+            (view.parameter == kType ? typeSwitch : fftSizeSwitch) = makeSwitch(view);
+            break;
+        case layout::Kind::button:
+            (view.parameter == kKeepFreqs ? keepFreqsButton : winTypeButton) = makeButton(view);
+            break;
+        }
     }
     isOpen.store(true);
     return true;

@@ -29,6 +29,7 @@
 
 #include "CControl.h"
 #include "EditorController.h"
+#include "EditorLayout.h"
 
 class CBitmap;
 class CFrame;
@@ -75,9 +76,9 @@ public:
     // given.
     void valueChanged(CDrawContext* context, CControl* control) override;
 
-    static constexpr long kBackgroundId = 128;
-    static constexpr long kFirstControlBitmapId = 129;
-    static constexpr int kNumControlBitmaps = 10;
+    static constexpr long kBackgroundId = layout::kBackground;
+    static constexpr long kFirstControlBitmapId = layout::kFirstControlPicture;
+    static constexpr int kNumControlBitmaps = layout::kNumControlPictures;
 
     // For inspection.
     CBitmap* getBackgroundBitmap() const { return background; }
@@ -94,8 +95,10 @@ public:
     COnOffButton* getWinTypeButton() const { return winTypeButton; }
 
 private:
-    CVerticalSlider* makeSlider(const CRect& size, long tag, long handleId, long backgroundId);
-    CParamDisplay* makeDisplay(const CRect& size, long tag, void (*convert)(float, char*));
+    CVerticalSlider* makeSlider(const layout::View& view);
+    CParamDisplay* makeDisplay(const layout::View& view);
+    CVerticalSwitch* makeSwitch(const layout::View& view);
+    COnOffButton* makeButton(const layout::View& view);
     CBitmap* bitmap(long id) const { return controlBitmaps[id - kFirstControlBitmapId]; }
     void setControls(int32_t index);
 

@@ -1,6 +1,7 @@
 #include "Artwork.h"
 
 #include "Coverage.h"
+#include "EditorLayout.h"
 #include "PixelFont.h"
 #include "TitleFont.h"
 
@@ -29,20 +30,23 @@ constexpr Rgb kAccentDim{58, 150, 141};
 constexpr Rgb kScreenTop{17, 20, 24};
 constexpr Rgb kScreenBottom{11, 13, 16};
 
-// The editor's control rectangles, frame coordinates.
-constexpr Rect kFreqNudgeSlider{71, 87, 92, 209};
-constexpr Rect kRegenSlider{123, 87, 144, 209};
-constexpr Rect kThreshSlider{97, 87, 118, 209};
-constexpr Rect kTypeSwitch{10, 83, 66, 208};
-constexpr Rect kKeepFreqsButton{55, 59, 126, 83};
-constexpr Rect kSizeSwitch{150, 107, 190, 217};
-constexpr Rect kWinTypeButton{122, 59, 193, 83};
-constexpr Rect kDisplays[3] = {{71, 215, 91, 227}, {97, 215, 117, 227}, {123, 215, 143, 227}};
+// The editor's control rectangles, frame coordinates: the editor's layout.
+constexpr Rect rectOf(layout::Box b) { return Rect{b.left, b.top, b.right, b.bottom}; }
+constexpr Rect kFreqNudgeSlider = rectOf(layout::kFreqNudgeSlider);
+constexpr Rect kRegenSlider = rectOf(layout::kRegenSlider);
+constexpr Rect kThreshSlider = rectOf(layout::kThreshSlider);
+constexpr Rect kTypeSwitch = rectOf(layout::kTypeSwitch);
+constexpr Rect kKeepFreqsButton = rectOf(layout::kKeepFreqsButton);
+constexpr Rect kSizeSwitch = rectOf(layout::kFftSizeSwitch);
+constexpr Rect kWinTypeButton = rectOf(layout::kWinTypeButton);
+constexpr Rect kDisplays[3] = {rectOf(layout::kFreqNudgeDisplay), rectOf(layout::kThreshDisplay),
+                               rectOf(layout::kRegenDisplay)};
 
-constexpr int kTypeImages = 5, kTypeImageHeight = 125;
-constexpr int kSizeImages = 3, kSizeImageHeight = 110;
-constexpr int kHandleWidth = 19, kHandleHeight = 18;
-constexpr int kHandleRange = 104;   // slider travel: handle top from row 0 to row 104
+constexpr int kTypeImages = layout::kTypeImages, kTypeImageHeight = layout::kTypeImageHeight;
+constexpr int kSizeImages = layout::kFftImages, kSizeImageHeight = layout::kFftImageHeight;
+constexpr int kHandleWidth = 19, kHandleHeight = layout::kHandleHeight;
+// Slider travel: a handle's top from row 0 to this row of its track.
+constexpr int kHandleRange = layout::kTravelBottom - layout::kTravelTop;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 

@@ -10,7 +10,7 @@ add_library(trellisor_artwork STATIC
   ${TRELLISOR_ART_DIR}/PixelFont.cpp
   ${TRELLISOR_ART_DIR}/TitleFont.cpp)
 target_include_directories(trellisor_artwork PUBLIC ${TRELLISOR_ART_DIR})
-target_link_libraries(trellisor_artwork PUBLIC trellisor_raster)
+target_link_libraries(trellisor_artwork PUBLIC trellisor_raster PRIVATE trellisor_editor_layout)
 trellisor_options(trellisor_artwork)
 
 add_executable(trellisor-make-pictures ${TRELLISOR_ART_DIR}/main.cpp)
