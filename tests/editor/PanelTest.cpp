@@ -16,6 +16,7 @@
 #include "CSlider.h"
 #include "CVerticalSwitch.h"
 #include "EditorController.h"
+#include "EditorLayout.h"
 #include "EditorTestSupport.h"
 #include "TrellisorPanel.h"
 #include "TrellisorParams.h"
@@ -115,9 +116,12 @@ TEST_F(PanelTest, ControlsStartFromTheControllersValues) {
 }
 
 TEST_F(PanelTest, DragOnASliderIsOneBracketedGestureThatEndsAtTheTravelsEnd) {
-    // From the Regen handle (value 0.25: its top edge at row 87 + 0.75 * 104)
-    // down past the slider's bottom: the value stops at the minimum.
-    dragFrom(CPoint(133, 87 + 78 + 9), CPoint(133, 250));
+    // From the Regen handle (value 0.25: its top edge three quarters down the
+    // travel) to below the slider: the value stops at the minimum.
+    const int travel = layout::kTravelBottom - layout::kTravelTop;
+    const int handleTop = layout::kTravelTop + travel * 3 / 4;
+    const int x = layout::kRegenSlider.centreX();
+    dragFrom(CPoint(x, handleTop + layout::kHandleHeight / 2), CPoint(x, layout::kRegenSlider.bottom + 40));
     ASSERT_GE(controller.calls.size(), 3u);
     EXPECT_EQ(controller.calls.front(), (Call{"begin", kRegen, 0.0f}));
     EXPECT_EQ(controller.calls.back(), (Call{"end", kRegen, 0.0f}));
@@ -142,12 +146,16 @@ TEST_F(PanelTest, ClicksOnSwitchesAndButtonsSetTheirParameter) {
         float value;
         bool bracketed;
     };
+    using layout::kFftSizeSwitch, layout::kTypeSwitch, layout::kKeepFreqsButton, layout::kWinTypeButton;
+    const int fftThird = kFftSizeSwitch.height() / 3;
     const Case cases[] = {
-        {CPoint(30, 143), kType, 0.5f, true},       // 60 rows below the Type switch's top
-        {CPoint(170, 200), kFftSize, 1.0f, true},   // the FFT Size switch's lower third
-        {CPoint(170, 160), kFftSize, 0.5f, true},   // its middle third
-        {CPoint(90, 70), kKeepFreqs, 1.0f, false},  // the keepfreqs button
-        {CPoint(150, 70), kWinType, 1.0f, false},   // the Win Type button
+        // 60 rows below the Type switch's top: the middle of five positions.
+        {CPoint(kTypeSwitch.centreX(), kTypeSwitch.top + 60), kType, 0.5f, true},
+        {CPoint(kFftSizeSwitch.centreX(), kFftSizeSwitch.bottom - fftThird / 2), kFftSize, 1.0f, true},
+        {CPoint(kFftSizeSwitch.centreX(), kFftSizeSwitch.centreY()), kFftSize, 0.5f, true},
+        // Left of where the two buttons overlap, and right of it.
+        {CPoint(kKeepFreqsButton.left + 5, kKeepFreqsButton.centreY()), kKeepFreqs, 1.0f, false},
+        {CPoint(kWinTypeButton.right - 5, kWinTypeButton.centreY()), kWinType, 1.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("parameter " + std::to_string(c.index));

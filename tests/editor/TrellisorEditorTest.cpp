@@ -11,6 +11,7 @@
 #include "CParamDisplay.h"
 #include "CSlider.h"
 #include "CVerticalSwitch.h"
+#include "EditorLayout.h"
 #include "EditorTestSupport.h"
 #include "HostRecorder.h"
 #include "TrellisorEdit.h"
@@ -156,29 +157,31 @@ TEST_F(EditorBinding, OpenBuildsTheTenViewsInLayoutOrder) {
         CRect rect;
         long tag;   // -1: a display, tag 0 and no listener
     };
-    const Expected layout[] = {
-        {editor->panel().getFreqNudgeSlider(), CRect(71, 87, 92, 209), 0},
-        {editor->panel().getFreqNudgeDisplay(), CRect(71, 215, 91, 227), -1},
-        {editor->panel().getRegenSlider(), CRect(123, 87, 144, 209), 1},
-        {editor->panel().getRegenDisplay(), CRect(123, 215, 143, 227), -1},
-        {editor->panel().getTypeSwitch(), CRect(10, 83, 66, 208), 2},
-        {editor->panel().getKeepFreqsButton(), CRect(55, 59, 126, 83), 3},
-        {editor->panel().getFftSizeSwitch(), CRect(150, 107, 190, 217), 4},
-        {editor->panel().getThreshSlider(), CRect(97, 87, 118, 209), 5},
-        {editor->panel().getThreshDisplay(), CRect(97, 215, 117, 227), -1},
-        {editor->panel().getWinTypeButton(), CRect(122, 59, 193, 83), 6},
+    auto rectOf = [](const layout::Box& b) { return CRect(b.left, b.top, b.right, b.bottom); };
+    const Expected views[] = {
+        {editor->panel().getFreqNudgeSlider(), rectOf(layout::kFreqNudgeSlider), 0},
+        {editor->panel().getFreqNudgeDisplay(), rectOf(layout::kFreqNudgeDisplay), -1},
+        {editor->panel().getRegenSlider(), rectOf(layout::kRegenSlider), 1},
+        {editor->panel().getRegenDisplay(), rectOf(layout::kRegenDisplay), -1},
+        {editor->panel().getTypeSwitch(), rectOf(layout::kTypeSwitch), 2},
+        {editor->panel().getKeepFreqsButton(), rectOf(layout::kKeepFreqsButton), 3},
+        {editor->panel().getFftSizeSwitch(), rectOf(layout::kFftSizeSwitch), 4},
+        {editor->panel().getThreshSlider(), rectOf(layout::kThreshSlider), 5},
+        {editor->panel().getThreshDisplay(), rectOf(layout::kThreshDisplay), -1},
+        {editor->panel().getWinTypeButton(), rectOf(layout::kWinTypeButton), 6},
     };
-    ASSERT_EQ(frame->getNbViews(), 10);
+    ASSERT_EQ(frame->getNbViews(), layout::kNumViews);
     for (long i = 0; i < 10; ++i) {
         SCOPED_TRACE("view " + std::to_string(i));
-        ASSERT_NE(layout[i].view, nullptr);
-        EXPECT_EQ(frame->getView(i), layout[i].view);
+        ASSERT_NE(views[i].view, nullptr);
+        EXPECT_EQ(views[i].rect, rectOf(layout::kViews[i].box)) << "in the table's order";
+        EXPECT_EQ(frame->getView(i), views[i].view);
         CRect r;
-        layout[i].view->getViewSize(r);
-        EXPECT_EQ(r, layout[i].rect);
-        auto* control = static_cast<CControl*>(layout[i].view);
-        if (layout[i].tag >= 0) {
-            EXPECT_EQ(control->getTag(), layout[i].tag);
+        views[i].view->getViewSize(r);
+        EXPECT_EQ(r, views[i].rect);
+        auto* control = static_cast<CControl*>(views[i].view);
+        if (views[i].tag >= 0) {
+            EXPECT_EQ(control->getTag(), views[i].tag);
             EXPECT_EQ(control->getListener(), static_cast<CControlListener*>(&editor->panel()));
         } else {
             EXPECT_EQ(control->getTag(), 0);
