@@ -10,16 +10,11 @@
 
 namespace {
 
-#ifdef TRELLISOR_PLUGIN
 const char* const kTrellisor = TRELLISOR_PLUGIN;
-#else
-const char* const kTrellisor = nullptr;
-#endif
 
 class TrellisorRender : public RenderTest {
 protected:
     void SetUp() override {
-        if (kTrellisor == nullptr) GTEST_SKIP() << "the Trellisor plug-in target is not part of this build";
         ASSERT_TRUE(std::filesystem::exists(kTrellisor)) << "plug-in missing: " << kTrellisor;
         RenderTest::SetUp();
     }
