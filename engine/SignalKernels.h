@@ -37,7 +37,9 @@ void runBank(Isa isa, int wave, const float* table, const float* sparse, const f
 
 // Bin amplitudes of a transform: mags[j] = 2 * sqrt(fma(re, re, im * im)) * invN
 // for j = 1 .. bins-1 (the root in double, rounded to single), and the same
-// without the doubling for j = 0.
+// without the doubling for j = 0. bins must be a positive multiple of 16:
+// the vector versions work 8 or 16 bins per step with no remainder loop (the
+// engine's frames give 128, 256 or 512).
 void binAmplitudes(Isa isa, const float* re, const float* im, float invN, float* mags, int bins);
 
 }  // namespace trellisor

@@ -281,6 +281,10 @@ void CDrawContext::fillArc(const CRect& rect, const CPoint& point1, const CPoint
         long a1 = convertPoint2Angle(c, p1);
         long a2 = convertPoint2Angle(c, p2);
         start64 = a1;
+        // Not drawArc's wrap: the wedge sweeps |a2 - a1| counter-clockwise
+        // from a1, so with a2 < a1 it does not end at p2. That is the
+        // toolkit's long-standing fill, and editors that fill arcs rely on
+        // the wedge it gives.
         sweep64 = std::labs(a2 - a1);
     }
     int start, arc;

@@ -43,8 +43,10 @@ public:
     bool onWheel(float distance) override;
 
     virtual void setParameter(int32_t index, float value);
-    // Idle pacing for tracking loops: idles at most about every 100 ms;
-    // measured on elapsed time, so the 32-bit millisecond wrap never stops it.
+    // Idle pacing for tracking loops: a call less than 46 ms after the
+    // previous pacing idle only lets the window's events run for 4 ms; a
+    // later one idles, so a tracking loop idles about every 50 ms. Measured
+    // on elapsed time, so the 32-bit millisecond wrap never stops it.
     void doIdleStuff() override;
 
     // What the frame asks of its owner, answered over the effect: edits go

@@ -67,8 +67,12 @@ float Trellisor::nextNoise() {
     return static_cast<float>(2.0 * (static_cast<double>(r) * 4.656612875245797e-10) - 1.0);
 }
 
-// Adds independent noise in -1..1 to both outputs, sample by sample, the
-// first channel's value drawn first. Reads no input.
+// The accumulating entry adds independent noise in -1..1 to both outputs,
+// sample by sample, the first channel's value drawn first, and reads no
+// input. It is not the effect: the record sets effFlagsCanReplacing and
+// processReplacing does the resynthesis, which is what every host checked
+// calls. It is kept as this entry has always been, so that a host that still
+// calls it gets what it always got.
 void Trellisor::process(float** /*inputs*/, float** outputs, int32_t sampleFrames) {
     if (outputs == nullptr) return;
     float* out0 = outputs[0];
@@ -104,7 +108,9 @@ void Trellisor::getParameterLabel(int32_t index, char* label) {
 }
 
 // Index 2 names the wave type that the stored Type selects, so the text is
-// true while no audio runs. Index 6 and the inert indices write nothing.
+// true while no audio runs. Index 6 (Win Type) writes nothing: the effect
+// has never given it a text, and hosts show their own rendering of the
+// value; the inert indices 7 and 8 write nothing either.
 void Trellisor::getParameterDisplay(int32_t index, char* text) {
     if (text == nullptr) return;
     switch (index) {

@@ -15,7 +15,10 @@
 #include "AudioEffectX.h"
 #include "EngineCore.h"
 
-// The host is told of nine parameters; 7 and 8 are inert.
+// The host is told of nine parameters; 7 and 8 are inert. They stay because
+// hosts keep a plug-in's settings and automation by parameter count and
+// index: a Trellisor of seven parameters would no longer match the sessions
+// and presets saved with this one.
 constexpr int32_t kNumParams = 9;
 
 class Trellisor : public AudioEffectX {
