@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "RequiredTools.h"
-#include "SignalFeatures.h"
+#include "SignalHelpers.h"
 
 namespace {
 
@@ -125,17 +125,17 @@ TEST(Audacity, AppliesTheDefaultsWithTheRenderersLevelAndTiming) {
     const std::vector<float>& r = renderer.data[0];
 
     const size_t from = kToneStart + 4096, to = kLength - 4096;
-    const double aRms = features::rms(a, from, to), rRms = features::rms(r, from, to);
+    const double aRms = signals::rms(a, from, to), rRms = signals::rms(r, from, to);
     std::printf("Audacity rms %.5f, trellisor-render rms %.5f\n", aRms, rRms);
     ASSERT_GT(aRms, 0.05) << "Audacity's output is (nearly) silent";
     EXPECT_LT(std::fabs(20.0 * std::log10(aRms / rRms)), 1.0) << "levels differ by 1 dB or more";
-    const features::Tone tone = features::strongestTone(a, from, 65536, 100.0, 10000.0);
+    const signals::Tone tone = signals::strongestTone(a, from, 65536, 100.0, 10000.0);
     EXPECT_NEAR(tone.hz, kToneHz, 0.05);
 
     // Audacity removes the reported latency as the renderer does: the sound
     // starts in the same frame (its 16-bit export carries dither far below
     // this level).
-    const size_t aStart = features::onset(a, 0.01f), rStart = features::onset(r, 0.01f);
+    const size_t aStart = signals::onset(a, 0.01f), rStart = signals::onset(r, 0.01f);
     EXPECT_LE(aStart > rStart ? aStart - rStart : rStart - aStart, 256u)
         << "Audacity's sound starts at " << aStart << ", the renderer's at " << rStart;
 }

@@ -13,11 +13,11 @@
 
 #include "DawRenders.h"
 #include "RequiredTools.h"
-#include "SignalFeatures.h"
+#include "SignalHelpers.h"
 
 namespace {
 
-using features::Tone;
+using signals::Tone;
 
 class DawTest : public ::testing::Test {
 protected:
@@ -57,7 +57,7 @@ TEST_P(DawRenders, ExportHasTheInputsLengthAndTwoEqualChannels) {
         for (size_t i = 0; i < out->frames(); ++i) differ += out->left[i] != out->right[i];
         EXPECT_EQ(differ, 0u) << who << ": samples where the channels differ";
         // Something was resynthesised at all.
-        EXPECT_GT(features::rms(out->left, kSteadyFrom, kSteadyFrom + kSteadyLength), 0.05) << who;
+        EXPECT_GT(signals::rms(out->left, kSteadyFrom, kSteadyFrom + kSteadyLength), 0.05) << who;
     }
 }
 
@@ -72,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Configurations, DawRenders,
 TEST_F(DawTest, DefaultsResynthesiseTheToneAtItsFrequencyAndLevel) {
     const daw::Render& r = renders("defaults");
     ASSERT_TRUE(r.ok) << r.problem;
-    const Tone ardour = features::strongestTone(r.ardour.left, kSteadyFrom, kSteadyLength, 100.0, 10000.0);
-    const Tone renderer = features::strongestTone(r.renderer.left, kSteadyFrom, kSteadyLength, 100.0, 10000.0);
-    const double level = features::rms(r.ardour.left, kSteadyFrom, kSteadyFrom + kSteadyLength);
+    const Tone ardour = signals::strongestTone(r.ardour.left, kSteadyFrom, kSteadyLength, 100.0, 10000.0);
+    const Tone renderer = signals::strongestTone(r.renderer.left, kSteadyFrom, kSteadyLength, 100.0, 10000.0);
+    const double level = signals::rms(r.ardour.left, kSteadyFrom, kSteadyFrom + kSteadyLength);
     std::printf("defaults: Ardour %.4f Hz amplitude %.5f rms %.5f; renderer %.4f Hz amplitude %.5f\n", ardour.hz,
                 ardour.amplitude, level, renderer.hz, renderer.amplitude);
 
@@ -106,9 +106,9 @@ TEST_F(DawTest, TrackingAtTheLargestFrameResynthesisesTheToneAtItsFrequencyAndLe
     };
     for (const Component& c : expected) {
         const Tone ardour =
-            features::strongestTone(r.ardour.left, kSteadyFrom, kSteadyLength, c.hz - bin / 3, c.hz + bin / 3);
+            signals::strongestTone(r.ardour.left, kSteadyFrom, kSteadyLength, c.hz - bin / 3, c.hz + bin / 3);
         const Tone renderer =
-            features::strongestTone(r.renderer.left, kSteadyFrom, kSteadyLength, c.hz - bin / 3, c.hz + bin / 3);
+            signals::strongestTone(r.renderer.left, kSteadyFrom, kSteadyLength, c.hz - bin / 3, c.hz + bin / 3);
         std::printf("tracking %s: Ardour %.4f Hz amplitude %.5f; renderer %.4f Hz amplitude %.5f\n", c.name,
                     ardour.hz, ardour.amplitude, renderer.hz, renderer.amplitude);
         EXPECT_NEAR(ardour.hz, c.hz, 0.05) << c.name;
@@ -117,7 +117,7 @@ TEST_F(DawTest, TrackingAtTheLargestFrameResynthesisesTheToneAtItsFrequencyAndLe
         EXPECT_NEAR(ardour.amplitude, renderer.amplitude, 0.005) << c.name;
     }
     // Nothing else of note: the three components hold the power.
-    const double level = features::rms(r.ardour.left, kSteadyFrom, kSteadyFrom + kSteadyLength);
+    const double level = signals::rms(r.ardour.left, kSteadyFrom, kSteadyFrom + kSteadyLength);
     const double three = (0.25 * 0.25 + 2 * 0.125 * 0.125) / 2.0;
     EXPECT_NEAR(level * level, three, 0.02 * three);
 }
@@ -141,17 +141,17 @@ TEST_P(DawAlignment, ToneStartsWhereItStartsInTheInput) {
     const daw::Render& r = renders(GetParam().config);
     ASSERT_TRUE(r.ok) << r.problem;
     const size_t frame = GetParam().frame;
-    const size_t input = features::onset(r.input, 0.05f);
+    const size_t input = signals::onset(r.input, 0.05f);
     ASSERT_EQ(input, daw::kToneStart);
-    const size_t ardour = features::onset(r.ardour.left, 0.05f);
-    const size_t renderer = features::onset(r.renderer.left, 0.05f);
+    const size_t ardour = signals::onset(r.ardour.left, 0.05f);
+    const size_t renderer = signals::onset(r.renderer.left, 0.05f);
     std::printf("%s: tone starts at %zu in the input, %zu in Ardour's export, %zu from the renderer\n",
                 GetParam().config, input, ardour, renderer);
     EXPECT_LE(ardour, input + frame) << "Ardour's export starts late";
     EXPECT_GE(ardour + frame, input) << "Ardour's export starts early";
     EXPECT_LE(renderer, input + frame);
     EXPECT_GE(renderer + frame, input);
-    EXPECT_LT(features::rms(r.ardour.left, 0, input - frame), 1e-6) << "sound before the tone";
+    EXPECT_LT(signals::rms(r.ardour.left, 0, input - frame), 1e-6) << "sound before the tone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DawAlignment,
@@ -176,14 +176,14 @@ TEST_F(DawTest, RegenAutomationSilencesBeforeTheStepAndSoundsAfter) {
     const size_t step = static_cast<size_t>(std::lround(daw::kRegenStepSeconds * daw::kRate));
     const size_t heard = step + latency;
     const std::vector<float>& out = r.ardour.left;
-    const size_t sounds = features::onset(out, 0.05f);
+    const size_t sounds = signals::onset(out, 0.05f);
     std::printf("automation: Regen steps at %zu, reaching the plug-in with the audio of %zu; the output sounds from %zu\n",
                 step, heard, sounds);
     EXPECT_LE(sounds, heard + frame) << "the tone comes late";
     EXPECT_GE(sounds + frame, heard) << "the tone comes before Regen rises";
-    EXPECT_LT(features::rms(out, daw::kToneStart, heard - frame), 1e-6) << "Regen 0.0 lets sound through";
+    EXPECT_LT(signals::rms(out, daw::kToneStart, heard - frame), 1e-6) << "Regen 0.0 lets sound through";
     const size_t after = heard + 2 * frame;
-    const Tone tone = features::strongestTone(out, after, out.size() - after, 100.0, 10000.0);
+    const Tone tone = signals::strongestTone(out, after, out.size() - after, 100.0, 10000.0);
     EXPECT_NEAR(tone.hz, daw::kToneHz, 0.05);
     EXPECT_NEAR(tone.amplitude, daw::kToneAmplitude, 0.005);
 }
@@ -207,8 +207,8 @@ TEST_F(DawTest, WinTypeModulatesTheToneAtTheFrameRate) {
     for (const daw::Stereo* out : {&window.ardour, &window.renderer}) {
         const bool isArdour = out == &window.ardour;
         const char* who = isArdour ? "Ardour" : "trellisor-render";
-        const std::vector<double> envelope = features::toneEnvelope(out->left, daw::kToneHz, span);
-        const std::vector<size_t> minima = features::dips(envelope, level, from, to);
+        const std::vector<double> envelope = signals::toneEnvelope(out->left, daw::kToneHz, span);
+        const std::vector<size_t> minima = signals::dips(envelope, level, from, to);
         ASSERT_GE(minima.size(), kSteadyLength / 256 - 2) << who;
         size_t worst = 0;
         for (size_t i = 1; i < minima.size(); ++i) {
@@ -229,8 +229,8 @@ TEST_F(DawTest, WinTypeModulatesTheToneAtTheFrameRate) {
     }
     // The same window shape in both: the same depth of the dips.
     EXPECT_NEAR(depth[0], depth[1], 0.01);
-    const std::vector<double> flat = features::toneEnvelope(plain.ardour.left, daw::kToneHz, span);
-    EXPECT_TRUE(features::dips(flat, 0.9 * daw::kToneAmplitude, from, to).empty())
+    const std::vector<double> flat = signals::toneEnvelope(plain.ardour.left, daw::kToneHz, span);
+    EXPECT_TRUE(signals::dips(flat, 0.9 * daw::kToneAmplitude, from, to).empty())
         << "the envelope dips without Win Type";
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "EditorTestSupport.h"
+#include "HeadlessFixture.h"
 #include "HostRecorder.h"
 #include "Picture.h"
 #include "TrellisorEdit.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using editortest::HeadlessTest;
+using testsupport::HeadlessTest;
 using editortest::HostRecorder;
 
 std::string tempPath(const std::string& name) {

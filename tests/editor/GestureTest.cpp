@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "EditorTestSupport.h"
+#include "HeadlessFixture.h"
 #include "HostRecorder.h"
 #include "GestureTable.h"
 #include "TrellisorEdit.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using editortest::HeadlessTest;
+using testsupport::HeadlessTest;
 using editortest::HostRecorder;
 using gestures::Action;
 using gestures::Outcome;

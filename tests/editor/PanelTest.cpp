@@ -17,13 +17,13 @@
 #include "CVerticalSwitch.h"
 #include "EditorController.h"
 #include "EditorLayout.h"
-#include "EditorTestSupport.h"
+#include "HeadlessFixture.h"
 #include "TrellisorPanel.h"
 #include "TrellisorParams.h"
 
 namespace {
 
-using editortest::HeadlessTest;
+using testsupport::HeadlessTest;
 
 // What the panel asked of its controller, in order.
 struct Call {

@@ -12,7 +12,7 @@
 #include "CSlider.h"
 #include "CVerticalSwitch.h"
 #include "EditorLayout.h"
-#include "EditorTestSupport.h"
+#include "HeadlessFixture.h"
 #include "HostRecorder.h"
 #include "TrellisorEdit.h"
 #include "TrellisorEditor.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-using editortest::HeadlessTest;
+using testsupport::HeadlessTest;
 using editortest::HostCall;
 using editortest::HostRecorder;
 

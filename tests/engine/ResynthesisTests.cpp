@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CoreSupport.h"
+#include "SignalHelpers.h"
 
 namespace {
 
@@ -13,12 +14,6 @@ std::vector<float> cosine(int length, double amplitude, double bins, int frame) 
     std::vector<float> x(length);
     for (int i = 0; i < length; ++i) x[i] = static_cast<float>(amplitude * std::cos(2.0 * M_PI * bins * i / frame));
     return x;
-}
-
-double peak(const std::vector<float>& v) {
-    double m = 0.0;
-    for (float x : v) m = std::max(m, static_cast<double>(std::fabs(x)));
-    return m;
 }
 
 struct ThresholdCase {
@@ -183,9 +178,9 @@ TEST_P(OscillatorGate, ThresholdAndRange) {
     std::vector<float> out(256);
     fx->innerProcess(in.data(), out.data());
     if (c.sounds) {
-        EXPECT_NEAR(peak(out), c.amplitude, 1e-3);
+        EXPECT_NEAR(signals::peak(out), c.amplitude, 1e-3);
     } else {
-        EXPECT_EQ(peak(out), 0.0);
+        EXPECT_EQ(signals::peak(out), 0.0);
     }
 }
 
@@ -271,7 +266,7 @@ TEST(InnerProcess, NaNMagnitudeIsSilentButKeepsThePhase) {
     const uint16_t before = fx->oscPhase[0][10];
     const uint16_t inc = fx->oscIncrement[0][10];
     fx->innerProcess(in.data(), out.data());
-    EXPECT_EQ(peak(out), 0.0);
+    EXPECT_EQ(signals::peak(out), 0.0);
     EXPECT_EQ(fx->oscPhase[0][10], static_cast<uint16_t>(before + inc * 256u));
 }
 

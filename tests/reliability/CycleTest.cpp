@@ -77,7 +77,7 @@ TEST_F(Cycles, ThousandEditorOpenCloseCycles) {
         dispatch(e, effEditDraw);
         if (i % 10 == 0) {
             // Now and then a gesture and a host change while open.
-            scriptDrag({133, 190}, {133, 120});
+            drag(CPoint(133, 190), CPoint(133, 120), kMouseLeft, 4);
             dispatch(e, effEditMouse, 133, 190);
             e->setParameter(e, 5, static_cast<float>(i % 100) / 100.0f);
             dispatch(e, effEditIdle);

@@ -33,7 +33,7 @@ public:
     size_t windows() const { return backend.windows().size(); }
     // Drags the Regen slider (x 123-144, travel rows 87-209) upwards.
     void dragRegen(AEffect* e) {
-        scriptDrag({133, 190}, {133, 110});
+        drag(CPoint(133, 190), CPoint(133, 110), kMouseLeft, 4);
         dispatch(e, effEditMouse, 133, 190);
     }
     void TearDown() override { reliability::HeadlessHost::TearDown(); }

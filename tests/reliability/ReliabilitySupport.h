@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "AEffect.h"
-#include "HeadlessBackend.h"
+#include "HeadlessFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RELIABILITY_ASAN 1
@@ -49,30 +49,10 @@ inline intptr_t dispatch(AEffect* e, int32_t opcode, int32_t index = 0, intptr_t
     return e->dispatcher(e, opcode, index, value, ptr, opt);
 }
 
-// Runs the headless platform for one test and restores the real one after.
-class HeadlessHost : public ::testing::Test {
+// The headless platform for one test (HeadlessFixture.h) and a parent
+// window for the editor.
+class HeadlessHost : public testsupport::HeadlessTest {
 protected:
-    void SetUp() override {
-        platform::setBackend(&backend);
-        backend.clearPointer(platform::PointerState{});
-    }
-    void TearDown() override { platform::setBackend(nullptr); }
-
-    // A press at from, held, moved to to and released there.
-    void scriptDrag(platform::Point from, platform::Point to) {
-        backend.clearPointer(platform::PointerState{});
-        platform::PointerState s;
-        s.button = platform::kButtonPrimary;
-        s.where = from;
-        backend.pushPointer(s);
-        backend.pushPointer(s);
-        s.where = to;
-        for (int i = 0; i < 4; ++i) backend.pushPointer(s);
-        s.button = platform::kButtonNone;
-        backend.pushPointer(s);
-    }
-
-    platform::HeadlessBackend backend;
     int32_t parentWindow = 1;
 };
 

@@ -1,5 +1,5 @@
-// Shared pieces of the toolkit tests: a headless platform selected for each
-// test, and a view that records what reaches it.
+// Shared pieces of the toolkit tests: the headless fixture (HeadlessFixture.h)
+// under its short names, and a view that records what reaches it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,26 +10,12 @@
 #include "CDrawContext.h"
 #include "CFrame.h"
 #include "CView.h"
-#include "HeadlessBackend.h"
-#include "Port.h"
+#include "HeadlessFixture.h"
 
-// Every test runs on its own headless backend with the clock at 0.
-class HeadlessTest : public ::testing::Test {
-protected:
-    void SetUp() override { platform::setBackend(&backend); }
-    void TearDown() override { platform::setBackend(nullptr); }
-
-    // The pointer as the next queries will see it (the queue emptied first).
-    void pointerAt(int h, int v, int button = platform::kButtonNone, unsigned modifiers = 0) {
-        backend.clearPointer(platform::PointerState{platform::Point{h, v}, button, modifiers});
-    }
-
-    platform::HeadlessBackend backend;
-};
-
-// Any non-null value stands for the host's window: the headless backend
-// accepts every parent.
-inline void* const kHostWindow = reinterpret_cast<void*>(0x1234);
+using testsupport::headlessWindow;
+using testsupport::HeadlessTest;
+using testsupport::kHostWindow;
+using testsupport::pixelOf;
 
 // A view that records every call that matters to routing and redrawing.
 // draw paints its size with its colour so that pixels show where it went.
@@ -138,13 +124,3 @@ private:
         if (log) log->push_back(name + "." + what);
     }
 };
-
-// The platform window of a frame (headless), for pixel reads and scripted events.
-inline platform::HeadlessWindow* headlessWindow(CFrame& frame) {
-    return static_cast<platform::HeadlessWindow*>(frame.getPlatformWindow());
-}
-
-inline CColor pixelOf(platform::Port& port, int h, int v) {
-    platform::Rgb c = port.getPixel(h, v);
-    return CColor{c.red, c.green, c.blue, 0};
-}

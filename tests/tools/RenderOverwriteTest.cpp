@@ -27,7 +27,7 @@ void PrintTo(const OverwriteCase& c, std::ostream* os) { *os << c.name; }
 class RenderRefusesToOverwriteInput : public RenderTest, public ::testing::WithParamInterface<OverwriteCase> {};
 
 TEST_P(RenderRefusesToOverwriteInput, ExitsTwoAndLeavesTheInputAsItWas) {
-    writeAudio(path("in.wav"), 44100, 1, noise(2000, 21));
+    writeAudio(path("in.wav"), 44100, 1, signals::noise(2000, 21));
     fs::create_symlink("in.wav", path("link.wav"));
     fs::create_symlink("in.wav", path("picture.png"));
     fs::create_hard_link(path("in.wav"), path("hard.wav"));

@@ -30,7 +30,7 @@ class RenderBlockSizes : public RenderTest, public ::testing::WithParamInterface
 
 TEST_P(RenderBlockSizes, CompensatedOutputEqualsStereoInputSampleForSample) {
     const size_t frames = 10007;
-    std::vector<float> left = noise(frames, 1), right = noise(frames, 2), interleaved;
+    std::vector<float> left = signals::noise(frames, 1), right = signals::noise(frames, 2), interleaved;
     for (size_t i = 0; i < frames; ++i) interleaved.insert(interleaved.end(), {left[i], right[i]});
     writeAudio(path("in.wav"), 48000, 2, interleaved);
 
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, RenderBlockSizes, ::testing::Values(1, 64, 999,
 
 TEST_F(RenderTest, RawStreamKeepsThePluginDelay) {
     const size_t frames = 5000;
-    std::vector<float> in = noise(frames, 3);
+    std::vector<float> in = signals::noise(frames, 3);
     writeAudio(path("in.wav"), 44100, 1, in);
     RenderRun run = render(withPlugin(fixture("delay"), {"--no-latency-compensation", "in.wav", "out.wav"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -65,7 +65,7 @@ TEST_F(RenderTest, RawStreamKeepsThePluginDelay) {
 
 TEST_F(RenderTest, TailRendersPastTheEndOfTheInput) {
     const size_t frames = 3000;
-    std::vector<float> in = noise(frames, 4);
+    std::vector<float> in = signals::noise(frames, 4);
     writeAudio(path("in.wav"), 8000, 1, in);
     // 0.25 s at 8000 Hz: 2000 more frames. Without compensation they carry
     // the last 1000 input samples and then silence.
@@ -85,7 +85,7 @@ TEST_F(RenderTest, TailRendersPastTheEndOfTheInput) {
 }
 
 TEST_F(RenderTest, EntryPointFallsBackToMainMacho) {
-    std::vector<float> in = noise(2500, 5);
+    std::vector<float> in = signals::noise(2500, 5);
     writeAudio(path("in.wav"), 44100, 1, in);
     RenderRun run = render(withPlugin(fixture("macho"), {"--info"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -103,7 +103,7 @@ TEST_F(RenderTest, EntryPointFallsBackToMainMacho) {
 class RenderParameterNames : public RenderTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RenderParameterNames, SetReachesThePluginBeforeProcessing) {
-    std::vector<float> in = noise(3000, 6);
+    std::vector<float> in = signals::noise(3000, 6);
     writeAudio(path("in.wav"), 44100, 1, in);
     // Gain 0.25 halves the signal, which is exact in floating point.
     RenderRun run = render(withPlugin(fixture("delay"), {"--set", GetParam(), "in.wav", "out.wav"}));
@@ -141,7 +141,7 @@ TEST_F(RenderTest, InfoDecodesTheRecord) {
 }
 
 TEST_F(RenderTest, VerboseShowsAutomationSentByThePlugin) {
-    writeAudio(path("in.wav"), 44100, 1, noise(100, 7));
+    writeAudio(path("in.wav"), 44100, 1, signals::noise(100, 7));
     RenderRun run = render(withPlugin(fixture("delay"), {"--verbose", "--set", "echo=0.5", "in.wav", "out.wav"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("audioMasterAutomate index 1 value 0 opt 0.5"), std::string::npos) << run.err;
@@ -163,7 +163,7 @@ class RenderErrors : public RenderTest, public ::testing::WithParamInterface<Err
 
 TEST_P(RenderErrors, FailsWithOneLineAndNoOutput) {
     std::vector<float> three(300, 0.1f);
-    writeAudio(path("in.wav"), 44100, 1, noise(100, 8));
+    writeAudio(path("in.wav"), 44100, 1, signals::noise(100, 8));
     writeAudio(path("three.wav"), 44100, 3, three);
     std::ofstream(path("text.wav")) << "this is not audio\n";
     std::ofstream(path("notelf.so")) << "this is not a shared object\n";
@@ -223,7 +223,7 @@ class RenderKeepsOutput : public RenderTest, public ::testing::WithParamInterfac
 
 TEST_P(RenderKeepsOutput, ExistingOutputIsUntouchedOnError) {
     // Ten seconds of stereo float: about 3.5 MB of output.
-    writeAudio(path("in.wav"), 44100, 2, noise(2 * 441000, 9));
+    writeAudio(path("in.wav"), 44100, 2, signals::noise(2 * 441000, 9));
     const std::string precious = "an earlier render that must survive\n";
     std::ofstream(path("out.wav")) << precious;
     std::vector<std::string> args = withPlugin(fixture("delay"), GetParam().extra);
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderKeepsOutput, ::testing::ValuesIn(kKeepCase
                          [](const ::testing::TestParamInfo<KeepCase>& info) { return info.param.name; });
 
 TEST_F(RenderTest, PluginCrashLeavesNoTemporaryFilesBehind) {
-    writeAudio(path("in.wav"), 44100, 1, noise(44100, 15));
+    writeAudio(path("in.wav"), 44100, 1, signals::noise(44100, 15));
     const std::string precious = "an earlier render\n";
     std::ofstream(path("out.wav")) << precious;
     RenderRun run = render(withPlugin(fixture("crash"), {"--spectrogram", "s.png", "in.wav", "out.wav"}));
@@ -254,7 +254,7 @@ TEST_F(RenderTest, PluginCrashLeavesNoTemporaryFilesBehind) {
 }
 
 TEST_F(RenderTest, SuccessfulRenderReplacesTheOutputKeepingItsMode) {
-    writeAudio(path("in.wav"), 44100, 1, noise(1000, 10));
+    writeAudio(path("in.wav"), 44100, 1, signals::noise(1000, 10));
     std::ofstream(path("out.wav")) << "old";
     chmod(path("out.wav").c_str(), 0640);
     RenderRun run = render(withPlugin(fixture("delay"), {"in.wav", "out.wav"}));
@@ -278,7 +278,7 @@ struct FormatCase {
 class RenderFormats : public RenderTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(RenderFormats, ExtensionChoosesTheFormat) {
-    std::vector<float> in = noise(4000, 11);
+    std::vector<float> in = signals::noise(4000, 11);
     writeAudio(path("in.flac"), 22050, 1, in, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     Audio source = readAudio(path("in.flac"));
     ASSERT_EQ(source.frames(), in.size());
@@ -334,7 +334,7 @@ TEST_F(RenderTest, DemoSignalIsRenderedWithoutInputAndIsDeterministic) {
 }
 
 TEST_F(RenderTest, SpectrogramIsAPngWithTwoPanels) {
-    writeAudio(path("in.wav"), 44100, 1, noise(44100, 12));
+    writeAudio(path("in.wav"), 44100, 1, signals::noise(44100, 12));
     RenderRun run = render(withPlugin(fixture("delay"), {"--spectrogram", "s.png", "--set", "gain=0", "in.wav", "out.wav"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string png = slurp(path("s.png"));
@@ -353,7 +353,7 @@ TEST_F(RenderTest, SpectrogramIsAPngWithTwoPanels) {
 }
 
 TEST_F(RenderTest, SummaryWithoutTerminalAndQuiet) {
-    writeAudio(path("in.wav"), 44100, 1, noise(22050, 13));
+    writeAudio(path("in.wav"), 44100, 1, signals::noise(22050, 13));
     RenderRun run = render(withPlugin(fixture("delay"), {"in.wav", "out.wav"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(lines(run.err), 1u) << run.err;
@@ -368,7 +368,7 @@ TEST_F(RenderTest, SummaryWithoutTerminalAndQuiet) {
 }
 
 TEST_F(RenderTest, ProgressBarOnATerminal) {
-    writeAudio(path("in.wav"), 44100, 1, noise(44100, 14));
+    writeAudio(path("in.wav"), 44100, 1, signals::noise(44100, 14));
     RenderRun run = RenderRun::runOnTerminal(withPlugin(fixture("delay"), {"in.wav", "out.wav"}), folder_);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("100.0%"), std::string::npos) << run.err;

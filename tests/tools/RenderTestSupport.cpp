@@ -43,30 +43,6 @@ Audio readAudio(const std::string& path) {
     return audio;
 }
 
-std::vector<float> noise(size_t count, uint32_t seed, float amplitude) {
-    std::vector<float> out(count);
-    for (float& v : out) {
-        seed = seed * 1664525u + 1013904223u;
-        v = amplitude * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
-    }
-    return out;
-}
-
-std::vector<float> sine(size_t count, double hz, double rate, float amplitude) {
-    std::vector<float> out(count);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = amplitude * static_cast<float>(std::sin(2.0 * 3.141592653589793 * hz * static_cast<double>(i) / rate));
-    return out;
-}
-
-double rms(const std::vector<float>& samples, size_t from, size_t to) {
-    to = std::min(to, samples.size());
-    if (to <= from) return 0.0;
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i) sum += static_cast<double>(samples[i]) * samples[i];
-    return std::sqrt(sum / static_cast<double>(to - from));
-}
-
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

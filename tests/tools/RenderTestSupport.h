@@ -1,6 +1,6 @@
 // Shared pieces of the renderer's end-to-end tests: audio files written and
-// read through libsndfile, deterministic test signals, and a fixture with a
-// fresh temporary folder in which the program runs.
+// read through libsndfile and a fixture with a fresh temporary folder in
+// which the program runs. The test signals and measures are SignalHelpers.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RenderRun.h"
+#include "SignalHelpers.h"
 
 struct Audio {
     int rate = 0;
@@ -30,10 +31,6 @@ void writeAudio(const std::string& path, int rate, int channels, const std::vect
                 int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 // An empty Audio (no channels) when the file cannot be read.
 Audio readAudio(const std::string& path);
-// Uniform noise from a fixed seed.
-std::vector<float> noise(size_t count, uint32_t seed, float amplitude = 0.5f);
-std::vector<float> sine(size_t count, double hz, double rate, float amplitude);
-double rms(const std::vector<float>& samples, size_t from = 0, size_t to = SIZE_MAX);
 std::string slurp(const std::string& path);
 size_t lines(const std::string& text);
 // A fixture plug-in built beside the tests; a missing one fails the test.

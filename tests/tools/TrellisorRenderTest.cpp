@@ -20,20 +20,13 @@ protected:
     }
 };
 
-// Index of the first sample louder than `level`, or the length.
-size_t onset(const std::vector<float>& samples, float level) {
-    for (size_t i = 0; i < samples.size(); ++i)
-        if (std::fabs(samples[i]) > level) return i;
-    return samples.size();
-}
-
 TEST_F(TrellisorRender, ToneBurstLinesUpWithTheInput) {
     // A 1 kHz burst starting at sample k of three seconds of silence. The
     // plug-in works in frames of 256 samples and answers 1024 samples late;
     // compensated, the burst starts within a frame of k.
     const size_t k = 30011, length = 8820;
     std::vector<float> in(3 * 44100, 0.0f);
-    std::vector<float> burst = sine(length, 1000.0, 44100.0, 0.5f);
+    std::vector<float> burst = signals::sine(length, 1000.0, 44100.0, 0.5f);
     std::copy(burst.begin(), burst.end(), in.begin() + static_cast<long>(k));
     writeAudio(path("in.wav"), 44100, 1, in);
 
@@ -42,19 +35,19 @@ TEST_F(TrellisorRender, ToneBurstLinesUpWithTheInput) {
     Audio out = readAudio(path("out.wav"));
     ASSERT_EQ(out.channels, 2);
     ASSERT_EQ(out.frames(), in.size());
-    const size_t start = onset(out.channel(0), 1e-3f);
+    const size_t start = signals::onset(out.channel(0), 1e-3f);
     EXPECT_GE(start + 256, k);
     EXPECT_LE(start, k + 256);
     EXPECT_EQ(out.channel(0), out.channel(1));
     // The sound is where the burst was, and silence well after it.
-    EXPECT_GT(rms(out.channel(0), k + 512, k + length - 512), 0.05);
-    EXPECT_LT(rms(out.channel(0), k + length + 1024, in.size()), 1e-4);
+    EXPECT_GT(signals::rms(out.channel(0), k + 512, k + length - 512), 0.05);
+    EXPECT_LT(signals::rms(out.channel(0), k + length + 1024, in.size()), 1e-4);
 
     run = render(withPlugin(kTrellisor, {"--no-latency-compensation", "in.wav", "raw.wav"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Audio raw = readAudio(path("raw.wav"));
     ASSERT_EQ(raw.frames(), in.size());
-    const size_t rawStart = onset(raw.channel(0), 1e-3f);
+    const size_t rawStart = signals::onset(raw.channel(0), 1e-3f);
     EXPECT_GE(rawStart + 256, k + 1024);
     EXPECT_LE(rawStart, k + 1024 + 256);
 }
@@ -75,7 +68,7 @@ TEST_P(TrellisorBlockInvariance, BlockSizeDoesNotChangeASingleSample) {
         ASSERT_EQ(out.frames(), 8u * 44100u);
         outputs.push_back(out.samples);
     }
-    EXPECT_GT(rms(outputs[0]), 1e-3) << "the plug-in produced silence";
+    EXPECT_GT(signals::rms(outputs[0]), 1e-3) << "the plug-in produced silence";
     EXPECT_TRUE(outputs[0] == outputs[1]) << "--block 64 and --block 512 differ";
     EXPECT_TRUE(outputs[1] == outputs[2]) << "--block 512 and --block 4096 differ";
 }

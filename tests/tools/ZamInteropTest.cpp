@@ -50,9 +50,9 @@ TEST_F(ZamInterop, InfoAndParametersOfZamEq2) {
 
 TEST_F(ZamInterop, MasterGainOfZamEq2ScalesTheOutput) {
     REQUIRE_ZAM(eq, "ZamEQ2");
-    std::vector<float> in = sine(44100, 1000.0, 44100.0, 0.25f);
+    std::vector<float> in = signals::sine(44100, 1000.0, 44100.0, 0.25f);
     writeAudio(path("in.wav"), 44100, 1, in);
-    const double inputLevel = rms(in, 4410);
+    const double inputLevel = signals::rms(in, 4410);
 
     // 0.5 is 0 dB (the filters are flat by default), 0.75 is +6 dB.
     struct Case {
@@ -65,13 +65,13 @@ TEST_F(ZamInterop, MasterGainOfZamEq2ScalesTheOutput) {
         Audio out = readAudio(path("out.wav"));
         ASSERT_EQ(out.channels, 1);
         ASSERT_EQ(out.frames(), in.size());
-        EXPECT_NEAR(rms(out.samples, 4410) / inputLevel, c.gain, 0.02 * c.gain) << "master gain " << c.value;
+        EXPECT_NEAR(signals::rms(out.samples, 4410) / inputLevel, c.gain, 0.02 * c.gain) << "master gain " << c.value;
     }
 }
 
 TEST_F(ZamInterop, StereoInputThroughZamCompWithOneOutput) {
     REQUIRE_ZAM(comp, "ZamComp");
-    std::vector<float> left = sine(22050, 440.0, 44100.0, 0.1f), interleaved;
+    std::vector<float> left = signals::sine(22050, 440.0, 44100.0, 0.1f), interleaved;
     for (float v : left) interleaved.insert(interleaved.end(), {v, 0.0f});
     writeAudio(path("in.wav"), 44100, 2, interleaved);
     RenderRun run = render(withPlugin(comp, {"--info"}));
@@ -84,7 +84,7 @@ TEST_F(ZamInterop, StereoInputThroughZamCompWithOneOutput) {
     Audio out = readAudio(path("out.wav"));
     ASSERT_EQ(out.channels, 1);
     ASSERT_EQ(out.frames(), left.size());
-    EXPECT_NEAR(rms(out.samples, 4410) / rms(left, 4410), 1.0, 0.05);
+    EXPECT_NEAR(signals::rms(out.samples, 4410) / signals::rms(left, 4410), 1.0, 0.05);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include "COffscreenContext.h"
 #include "CSlider.h"
-#include "EditorTestSupport.h"
+#include "HeadlessFixture.h"
+#include "RecordingListener.h"
 
 namespace {
 
-using editortest::FrameTest;
-using editortest::RecordingListener;
+using FrameTest = testsupport::HeadlessFrameTest;
 
 constexpr platform::Rgb kHandleColour{200, 0, 0};
 constexpr platform::Rgb kTrackColour{0, 0, 160};

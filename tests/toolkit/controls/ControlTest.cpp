@@ -1,11 +1,12 @@
 // The control base: the dirty rule, bounceValue, background references.
 #include <cmath>
 
-#include "EditorTestSupport.h"
+#include "CControl.h"
+#include "HeadlessFixture.h"
 
 namespace {
 
-using editortest::FrameTest;
+using FrameTest = testsupport::HeadlessFrameTest;
 
 // The smallest concrete control: counts its draws.
 class CountingControl : public CControl {

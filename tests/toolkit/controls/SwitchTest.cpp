@@ -4,12 +4,12 @@
 
 #include "COnOffButton.h"
 #include "CVerticalSwitch.h"
-#include "EditorTestSupport.h"
+#include "HeadlessFixture.h"
+#include "RecordingListener.h"
 
 namespace {
 
-using editortest::FrameTest;
-using editortest::RecordingListener;
+using FrameTest = testsupport::HeadlessFrameTest;
 
 const platform::Rgb kImage[] = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}, {0, 250, 250}};
 

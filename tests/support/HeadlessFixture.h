@@ -1,22 +1,24 @@
-// Shared helpers of the editor and control tests: the headless platform with
-// a frame on an in-memory window, pointer scripting and a recording listener.
-// Nothing here knows a plug-in format (HostRecorder.h has the VST 2 host).
+// The headless platform for one test: its backend selected in SetUp and the
+// real one restored in TearDown, the pointer scripted query by query, and a
+// variant with a frame open on an in-memory window. Knows the toolkit and
+// the platform, no plug-in format.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <initializer_list>
-#include <vector>
 
 #include "CBitmap.h"
-#include "CControl.h"
 #include "CDrawContext.h"
 #include "CFrame.h"
 #include "HeadlessBackend.h"
 #include "Port.h"
 
-namespace editortest {
+namespace testsupport {
+
+// Any non-null value stands for the host's window: the headless backend
+// accepts every parent.
+inline void* const kHostWindow = reinterpret_cast<void*>(0x1234);
 
 // A pointer state from a point and a toolkit button set (kMouseLeft,
 // kModShift, kModCommand, ...).
@@ -45,7 +47,8 @@ struct Step {
     long buttons;
 };
 
-// Runs the headless platform for one test and restores the real one after.
+// Every test runs on its own headless backend: clock at 0, the pointer at
+// the origin with no button.
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,6 +57,11 @@ protected:
     }
     void TearDown() override { platform::setBackend(nullptr); }
 
+    // The pointer as the next queries will see it (the queue emptied first),
+    // in the platform's own terms.
+    void pointerAt(int h, int v, int button = platform::kButtonNone, unsigned modifiers = 0) {
+        backend.clearPointer(platform::PointerState{platform::Point{h, v}, button, modifiers});
+    }
     // Replaces the pointer queue by these states, each answered to one
     // pointer query; the last one stays in force afterwards.
     void script(std::initializer_list<Step> steps) {
@@ -65,20 +73,21 @@ protected:
     void click(CPoint where, long buttons = kMouseLeft) {
         script({{where, buttons}, {where, buttons}, {where, buttons}, {where, 0}});
     }
-    // A press at from, moved to to, released there.
-    void drag(CPoint from, CPoint to, long buttons = kMouseLeft) {
-        script({{from, buttons}, {from, buttons}, {to, buttons}, {to, buttons}, {to, buttons}, {to, 0}});
+    // A press at from (two queries), moved to to and held there for `held`
+    // queries, released there.
+    void drag(CPoint from, CPoint to, long buttons = kMouseLeft, int held = 3) {
+        script({{from, buttons}, {from, buttons}});
+        for (int i = 0; i < held; ++i) backend.pushPointer(pointer(to, buttons));
+        backend.pushPointer(pointer(to, 0));
     }
     // Leaves the pointer at where with buttons, for queries outside a click.
-    void rest(CPoint where, long buttons = 0) {
-        backend.clearPointer(pointer(where, buttons));
-    }
+    void rest(CPoint where, long buttons = 0) { backend.clearPointer(pointer(where, buttons)); }
 
     platform::HeadlessBackend backend;
 };
 
 // A frame without an editor on a headless window of 240 x 260 pixels.
-class FrameTest : public HeadlessTest {
+class HeadlessFrameTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
@@ -91,9 +100,7 @@ protected:
         HeadlessTest::TearDown();
     }
 
-    platform::Port& screen() {
-        return static_cast<platform::Window*>(frame->getSystemWindow())->port();
-    }
+    platform::Port& screen() { return static_cast<platform::Window*>(frame->getSystemWindow())->port(); }
     CDrawContext* context() { return frame->getFrameContext(); }
 
     // A bitmap of the given size whose rows are painted in bands: band i
@@ -117,23 +124,14 @@ protected:
     CFrame* frame = nullptr;
 };
 
-// Records what controls report and, like the editor, draws the control at
-// once when a context comes with the report (which makes it clean).
-class RecordingListener : public CControlListener {
-public:
-    struct Report {
-        CDrawContext* context;
-        CControl* control;
-        float value;
-    };
-    void valueChanged(CDrawContext* context, CControl* control) override {
-        reports.push_back({context, control, control->getValue()});
-        if (context)
-            control->update(context);
-    }
-    std::vector<Report> reports;
-};
+// The platform window of a frame (headless), for pixel reads and scripted events.
+inline platform::HeadlessWindow* headlessWindow(CFrame& frame) {
+    return static_cast<platform::HeadlessWindow*>(frame.getPlatformWindow());
+}
 
-inline bool sameRgb(platform::Rgb a, platform::Rgb b) { return a == b; }
+inline CColor pixelOf(platform::Port& port, int h, int v) {
+    platform::Rgb c = port.getPixel(h, v);
+    return CColor{c.red, c.green, c.blue, 0};
+}
 
-}  // namespace editortest
+}  // namespace testsupport

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "CParamDisplay.h"
-#include "EditorTestSupport.h"
+#include "HeadlessFixture.h"
 
 namespace {
 
-using editortest::FrameTest;
+using FrameTest = testsupport::HeadlessFrameTest;
 
 constexpr platform::Rgb kGrey{90, 90, 90};
 constexpr platform::Rgb kBlue{0, 0, 160};
