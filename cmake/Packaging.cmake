@@ -1,5 +1,6 @@
 # Where things install, one rule for every way of installing:
-#   cmake --install build --prefix P   P/lib/vst/Trellisor.so, P/bin/trellisor-*
+#   cmake --install build --prefix P   P/lib/vst/Trellisor.so, P/bin/trellisor-*,
+#                                      P/share/doc/trellisor, P/share/man/man1
 #   the Debian package                 the same under /usr
 #   the main job (scripts/run.sh)      copies Trellisor.so into the invoking
 #                                      user's ~/.vst itself; nothing here
@@ -8,6 +9,12 @@
 # so an installed renderer plays the plug-in installed with it.
 # Debian package: built with
 #   cmake --build build --target package     (or: cd build && cpack -G DEB)
+# The package version is the project's version, from which the plug-in's
+# vendor version is made too (cmake/TrellisorVersion.h.in: 1.0.4 is 104).
+set(TRELLISOR_PACKAGE_VERSION "${PROJECT_VERSION}")
+
+set(TRELLISOR_PACKAGE_CONTACT "Kestova Software <support@kestova.invalid>")
+
 if(TARGET Trellisor)
   install(TARGETS Trellisor LIBRARY DESTINATION lib/vst)
 endif()
@@ -16,28 +23,68 @@ foreach(program trellisor-render trellisor-editor-png)
     install(TARGETS ${program} RUNTIME DESTINATION bin)
   endif()
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/trellisor)
 
-# The package version is the plug-in's vendor version, one digit per part:
-# 104 is 1.0.4.
-set(_trellisor_version_source ${PROJECT_SOURCE_DIR}/vst2/Trellisor.cpp)
-set(TRELLISOR_PACKAGE_VERSION "${PROJECT_VERSION}")
-if(EXISTS ${_trellisor_version_source})
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_trellisor_version_source})
-  file(READ ${_trellisor_version_source} _trellisor_source)
-  if(_trellisor_source MATCHES "getVendorVersion\\(\\)[^{]*{[ \t\r\n]*return[ \t]+([0-9]+)[ \t]*;")
-    string(REGEX REPLACE "([0-9])" "\\1." _trellisor_dotted "${CMAKE_MATCH_1}")
-    string(REGEX REPLACE "\\.$" "" TRELLISOR_PACKAGE_VERSION "${_trellisor_dotted}")
-  else()
-    message(WARNING "Packaging: no vendor version found in ${_trellisor_version_source}; using ${PROJECT_VERSION}")
-  endif()
+# The documents, in Debian's places, for every way of installing:
+#   share/doc/trellisor/README.md
+#   share/doc/trellisor/copyright      the MIT license in Debian's
+#                                      machine-readable format, made from
+#                                      LICENSE (its copyright line and text)
+#   share/doc/trellisor/changelog.gz   in Debian's changelog format; the
+#                                      package's version is native (no
+#                                      Debian revision), so Debian names it
+#                                      changelog.gz, not changelog.Debian.gz
+#   share/man/man1/trellisor-render.1.gz, trellisor-editor-png.1.gz
+# They are made at configure time in build/packaging: the changelog's top
+# entry takes TRELLISOR_PACKAGE_VERSION, so it always names the version the
+# package has. Compressed with gzip -9n: no name and no time in the header,
+# the same bytes from the same text.
+find_program(TRELLISOR_GZIP gzip REQUIRED)
+set(_trellisor_docs ${CMAKE_BINARY_DIR}/packaging)
+set(_trellisor_packaging ${PROJECT_SOURCE_DIR}/packaging)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/LICENSE ${_trellisor_packaging}/copyright.in ${_trellisor_packaging}/changelog.in
+  ${_trellisor_packaging}/trellisor-render.1 ${_trellisor_packaging}/trellisor-editor-png.1)
+
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE _trellisor_license)
+if(NOT _trellisor_license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
+  message(FATAL_ERROR "Packaging: no \"Copyright (c) ...\" line followed by the license text in LICENSE")
 endif()
+set(TRELLISOR_COPYRIGHT "${CMAKE_MATCH_1}")
+# The text as a field of the copyright file: every line indented by one
+# space, an empty line written " .".
+string(STRIP "${CMAKE_MATCH_2}" _trellisor_license_text)
+string(REPLACE "\n\n" "\n.\n" _trellisor_license_text "${_trellisor_license_text}")
+string(REPLACE "\n" "\n " TRELLISOR_LICENSE_TEXT " ${_trellisor_license_text}")
+configure_file(${_trellisor_packaging}/copyright.in ${_trellisor_docs}/copyright @ONLY)
+configure_file(${_trellisor_packaging}/changelog.in ${_trellisor_docs}/changelog @ONLY)
+
+# gzip -9n of `source` into `target`, rewritten only when its bytes change.
+function(trellisor_gzip source target)
+  execute_process(COMMAND ${TRELLISOR_GZIP} -9n -c INPUT_FILE ${source} OUTPUT_FILE ${target}.new
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "Packaging: gzip -9n ${source} failed (${rc})")
+  endif()
+  file(COPY_FILE ${target}.new ${target} ONLY_IF_DIFFERENT)
+  file(REMOVE ${target}.new)
+endfunction()
+trellisor_gzip(${_trellisor_docs}/changelog ${_trellisor_docs}/changelog.gz)
+set(_trellisor_pages)
+foreach(program trellisor-render trellisor-editor-png)
+  trellisor_gzip(${_trellisor_packaging}/${program}.1 ${_trellisor_docs}/${program}.1.gz)
+  list(APPEND _trellisor_pages ${_trellisor_docs}/${program}.1.gz)
+endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${_trellisor_docs}/copyright ${_trellisor_docs}/changelog.gz
+        DESTINATION share/doc/trellisor PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+install(FILES ${_trellisor_pages}
+        DESTINATION share/man/man1 PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "trellisor")
 set(CPACK_PACKAGE_VERSION "${TRELLISOR_PACKAGE_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Kestova Software, Halvoren")
-set(CPACK_PACKAGE_CONTACT "Kestova Software <support@kestova.invalid>")
+set(CPACK_PACKAGE_CONTACT "${TRELLISOR_PACKAGE_CONTACT}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 # Everything that `cmake --install` installs: build tree, project name,
 # component, subdirectory.
@@ -50,6 +97,10 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "amd64")
 set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack gives a package with a shared object under /usr/lib a postinst and a
+# postrm calling ldconfig, with no setting to leave them out; the plug-in's
+# folder is no library folder, and this drops them again.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/DropLdconfigCalls.cmake)
 set(CPACK_DEBIAN_PACKAGE_ENHANCES "ardour, carla")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spectral resynthesis audio effect (VST 2 plug-in)")
 # CPack puts the summary above this text as the first line.

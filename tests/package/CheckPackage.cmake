@@ -1,7 +1,10 @@
 # Checks of the Debian package, run with cmake -P:
 #   -DMODE=build    -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DOUT=dir
-#   -DMODE=contents -DOUT=dir -DROOT=scratch -DBUILD=tree -DDECOY=other.so [-DSANITIZED=1]
+#   -DMODE=contents -DOUT=dir -DROOT=scratch -DBUILD=tree -DDECOY=other.so -DLICENSE=file [-DSANITIZED=1]
 #   -DMODE=scanner  -DOUT=dir -DROOT=scratch [-DSCANNER=path] [-DSANITIZED=1]
+#   -DMODE=lintian  -DOUT=dir
+#   -DMODE=manpages -DOUT=dir -DROOT=scratch
+#   -DMODE=manpage-options -DPROGRAM=path -DPAGE=file.1
 # A missing tool is a FATAL_ERROR naming it; "SKIP:" only for a sanitizer
 # build or TRELLISOR_SKIP_REAL_HOSTS=1 (the scanner); anything wrong is a
 # FATAL_ERROR.
@@ -34,6 +37,20 @@ function(unpack deb root)
   endif()
 endfunction()
 
+# A manual page as man shows it, in plain ASCII on lines long enough that
+# no option is broken across two; `warnings` gets what man and groff said
+# about the page's source.
+function(render_page page out_var warnings_var)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C MANWIDTH=200 --unset=MAN_KEEP_FORMATTING
+                          --unset=MANOPT --unset=MANROFFSEQ man --warnings -l "${page}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE warnings)
+  if(NOT rc EQUAL 0)
+    fail("man -l ${page} failed (${rc}):\n${warnings}")
+  endif()
+  set(${out_var} "${text}" PARENT_SCOPE)
+  set(${warnings_var} "${warnings}" PARENT_SCOPE)
+endfunction()
+
 function(control_field deb field out_var)
   execute_process(COMMAND dpkg-deb -f "${deb}" ${field} OUTPUT_VARIABLE value RESULT_VARIABLE rc
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -58,7 +75,8 @@ elseif(MODE STREQUAL "contents")
   find_package_file(deb)
   unpack("${deb}" "${ROOT}")
 
-  # Exactly the plug-in and the two programs, besides documentation.
+  # Exactly the plug-in, the two programs and their manual pages, besides
+  # the documents in usr/share/doc/trellisor.
   file(GLOB_RECURSE files RELATIVE "${ROOT}" LIST_DIRECTORIES false "${ROOT}/*")
   set(programs)
   foreach(f IN LISTS files)
@@ -68,9 +86,11 @@ elseif(MODE STREQUAL "contents")
     list(APPEND programs "${f}")
   endforeach()
   list(SORT programs)
-  if(NOT programs STREQUAL "usr/bin/trellisor-editor-png;usr/bin/trellisor-render;usr/lib/vst/Trellisor.so")
+  set(expected usr/bin/trellisor-editor-png usr/bin/trellisor-render usr/lib/vst/Trellisor.so
+               usr/share/man/man1/trellisor-editor-png.1.gz usr/share/man/man1/trellisor-render.1.gz)
+  if(NOT programs STREQUAL expected)
     fail("the package holds ${files}; expected usr/bin/trellisor-editor-png, usr/bin/trellisor-render, "
-         "usr/lib/vst/Trellisor.so and docs only")
+         "usr/lib/vst/Trellisor.so, their two manual pages in usr/share/man/man1 and docs only")
   endif()
   set(plugin "${ROOT}/usr/lib/vst/Trellisor.so")
   set(renderer "${ROOT}/usr/bin/trellisor-render")
@@ -170,6 +190,48 @@ elseif(MODE STREQUAL "contents")
       endif()
     endforeach()
   endforeach()
+
+  # The changelog's latest entry names the package's version (a native
+  # version, so Debian's name for it is changelog.gz), and the copyright
+  # file is in Debian's machine-readable format with LICENSE's copyright
+  # line and license text.
+  trellisor_require_tool(gzip)
+  set(doc "${ROOT}/usr/share/doc/trellisor")
+  execute_process(COMMAND gzip -dc "${doc}/changelog.gz" RESULT_VARIABLE rc OUTPUT_VARIABLE changelog
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    fail("gzip -dc ${doc}/changelog.gz failed (${rc}): ${err}")
+  endif()
+  if(NOT changelog MATCHES "^trellisor \\(([^)]+)\\) [a-z]+; urgency=")
+    fail("${doc}/changelog.gz does not start with a Debian changelog entry of trellisor:\n${changelog}")
+  endif()
+  if(NOT CMAKE_MATCH_1 STREQUAL version)
+    fail("the changelog's latest entry is version ${CMAKE_MATCH_1}, the package's version is ${version}")
+  endif()
+  file(READ "${doc}/copyright" copyright)
+  file(READ "${LICENSE}" license)
+  if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+    fail("${doc}/copyright is not in the machine-readable format:\n${copyright}")
+  endif()
+  if(NOT license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
+    fail("no copyright line and license text in ${LICENSE}")
+  endif()
+  set(holder "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" license_text)
+  string(FIND "${copyright}" "\nCopyright: ${holder}\nLicense: Expat\n" at)
+  if(at LESS 0)
+    fail("${doc}/copyright does not give the Expat (MIT) license to '${holder}' as LICENSE does:\n${copyright}")
+  endif()
+  # The stand-alone license paragraph, its field's lines unindented.
+  if(NOT copyright MATCHES "\n\nLicense: Expat\n(( [^\n]*\n?)+)")
+    fail("${doc}/copyright has no paragraph with the Expat license's text:\n${copyright}")
+  endif()
+  string(REGEX REPLACE "(^|\n) \\.(\n|$)" "\\1\\2" stated "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "(^|\n) " "\\1" stated "${stated}")
+  string(STRIP "${stated}" stated)
+  if(NOT stated STREQUAL license_text)
+    fail("the license text in ${doc}/copyright is not LICENSE's:\n${stated}\n--- LICENSE:\n${license_text}")
+  endif()
   message("package ${name}: ${programs}; Depends: ${depends}")
 
 elseif(MODE STREQUAL "scanner")
@@ -207,6 +269,112 @@ elseif(MODE STREQUAL "scanner")
     fail("the scanner's cache entry does not describe Trellisor VST:\n${entry}")
   endif()
   message("Ardour's scanner loaded ${plugin}")
+
+elseif(MODE STREQUAL "lintian")
+  # Debian's own checker, every tag of severity warning or error a failure.
+  # --no-override: an override file shipped in the package hides nothing.
+  trellisor_require_tool(lintian)
+  find_package_file(deb)
+  execute_process(COMMAND lintian --version OUTPUT_VARIABLE lintian_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND lintian --fail-on error,warning --no-override --display-level ">=warning" "${deb}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  string(REGEX MATCHALL "(^|\n)[EW]: [^\n]+" tags "${output}")
+  if(NOT rc EQUAL 0 OR tags)
+    fail("${lintian_version} on ${deb} (${rc}):\n${output}${errors}")
+  endif()
+  message("${lintian_version}: no error or warning on ${deb}")
+
+elseif(MODE STREQUAL "manpages")
+  # The packaged manual pages as a user's `man` shows them: each renders,
+  # with its name and synopsis, and neither man nor groff has anything to
+  # say about its source.
+  trellisor_require_tool(man)
+  find_package_file(deb)
+  unpack("${deb}" "${ROOT}")
+  foreach(program trellisor-render trellisor-editor-png)
+    set(page "${ROOT}/usr/share/man/man1/${program}.1.gz")
+    if(NOT EXISTS "${page}")
+      fail("the package has no manual page ${program}.1.gz in usr/share/man/man1")
+    endif()
+    render_page("${page}" text warnings)
+    if(NOT warnings STREQUAL "")
+      fail("man --warnings -l ${page}:\n${warnings}")
+    endif()
+    if(NOT text MATCHES "\nNAME\n +${program} - [^\n]+\n" OR NOT text MATCHES "\nSYNOPSIS\n +${program} ")
+      fail("${page} renders without its NAME line or SYNOPSIS:\n${text}")
+    endif()
+    string(LENGTH "${text}" length)
+    message("${page}: ${length} characters, no warnings")
+  endforeach()
+
+elseif(MODE STREQUAL "manpage-options")
+  # The page's OPTIONS section has an entry for every option the program
+  # lists, and none for an option it no longer has. The program's own list:
+  # its --help, or, for a program without --help, the usage line it prints
+  # when it rejects it.
+  trellisor_require_tool(man)
+  get_filename_component(program "${PROGRAM}" NAME)
+  execute_process(COMMAND "${PROGRAM}" --help RESULT_VARIABLE rc OUTPUT_VARIABLE help ERROR_VARIABLE help_errors)
+  if(rc EQUAL 0)
+    set(listing "${help}")
+  elseif(rc EQUAL 2 AND help_errors MATCHES "usage: ([^)\n]+)")
+    set(listing "${CMAKE_MATCH_1}")
+  else()
+    fail("${program} --help printed neither help nor a usage line (${rc}):\n${help}${help_errors}")
+  endif()
+  string(REGEX MATCHALL "--[a-z0-9][a-z0-9-]*" listed "${listing}")
+  string(REGEX MATCHALL "(^|[ \t\n\\[])-[a-zA-Z],--" short_options "${listing}")
+  foreach(short IN LISTS short_options)
+    string(REGEX REPLACE "^[ \t\n\\[]?(-[a-zA-Z]),--$" "\\1" short "${short}")
+    list(APPEND listed "${short}")
+  endforeach()
+  list(REMOVE_DUPLICATES listed)
+  if(NOT listed)
+    fail("no option found in what ${program} --help printed:\n${listing}")
+  endif()
+
+  render_page("${PAGE}" text warnings)
+  if(NOT text MATCHES "\nOPTIONS\n(.*)")
+    fail("${PAGE} has no OPTIONS section")
+  endif()
+  set(section "${CMAKE_MATCH_1}")
+  # Up to the next heading, the first line that starts in column one.
+  string(REGEX MATCH "\n[^ \n][^\n]*\n" next_heading "${section}")
+  if(next_heading)
+    string(FIND "${section}" "${next_heading}" end)
+    string(SUBSTRING "${section}" 0 ${end} section)
+  endif()
+  # An entry's tag starts a line at the section's indentation:
+  # "-q, --quiet", "--set name=value", "--info Print ...".
+  string(REGEX MATCHALL "\n       -[^ ,\n]+(, -[^ ,\n]+)*" tags "\n${section}")
+  set(documented)
+  foreach(tag IN LISTS tags)
+    string(REGEX MATCHALL "-[a-zA-Z0-9-]+" names "${tag}")
+    list(APPEND documented ${names})
+  endforeach()
+  set(undocumented)
+  foreach(option IN LISTS listed)
+    if(NOT option IN_LIST documented)
+      list(APPEND undocumented "${option}")
+    endif()
+  endforeach()
+  set(stale)
+  foreach(option IN LISTS documented)
+    if(NOT option IN_LIST listed)
+      list(APPEND stale "${option}")
+    endif()
+  endforeach()
+  if(undocumented OR stale)
+    list(JOIN undocumented " " undocumented)
+    list(JOIN stale " " stale)
+    list(JOIN listed " " listed)
+    list(JOIN documented " " documented)
+    fail("${PAGE} and ${program} disagree.\nWithout an entry under OPTIONS: '${undocumented}'\n"
+         "An entry under OPTIONS but not listed by the program: '${stale}'\n"
+         "${program} lists: ${listed}\n${PAGE} documents: ${documented}")
+  endif()
+  list(JOIN listed " " listed)
+  message("${PAGE}: each of ${listed} has its entry under OPTIONS")
 
 else()
   fail("unknown MODE '${MODE}'")
