@@ -15,14 +15,8 @@ set(TRELLISOR_PACKAGE_VERSION "${PROJECT_VERSION}")
 
 set(TRELLISOR_PACKAGE_CONTACT "Kestova Software <support@kestova.invalid>")
 
-if(TARGET Trellisor)
-  install(TARGETS Trellisor LIBRARY DESTINATION lib/vst)
-endif()
-foreach(program trellisor-render trellisor-editor-png)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION bin)
-  endif()
-endforeach()
+install(TARGETS Trellisor LIBRARY DESTINATION lib/vst)
+install(TARGETS trellisor-render trellisor-editor-png RUNTIME DESTINATION bin)
 
 # The documents, in Debian's places, for every way of installing:
 #   share/doc/trellisor/README.md
