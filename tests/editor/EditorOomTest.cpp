@@ -6,16 +6,13 @@
 #include <memory>
 #include <new>
 
+#include "FakeHost.h"
 #include "HeadlessBackend.h"
 #include "TrellisorEdit.h"
 #include "TrellisorEditor.h"
 
 namespace {
 bool refuseEditor = false;
-
-intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 }  // namespace
 
 // The nothrow allocation refuses exactly the editor's size while asked to.
@@ -36,10 +33,10 @@ TEST(EditorOutOfMemory, EffectWithoutEditorRaisesOome) {
     platform::HeadlessBackend backend;
     platform::setBackend(&backend);
     refuseEditor = true;
-    std::unique_ptr<TrellisorEdit> effect(new TrellisorEdit(host));
+    std::unique_ptr<TrellisorEdit> effect(new TrellisorEdit(FakeHost::callback));
     refuseEditor = false;
     EXPECT_TRUE(effect->oome);
-    std::unique_ptr<TrellisorEdit> next(new TrellisorEdit(host));
+    std::unique_ptr<TrellisorEdit> next(new TrellisorEdit(FakeHost::callback));
     EXPECT_FALSE(next->oome) << "the failure was the first instance's alone";
     next.reset();
     EXPECT_EQ(effect->editorPointer(), nullptr);

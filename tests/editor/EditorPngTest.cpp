@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "FakeHost.h"
 #include "HeadlessFixture.h"
-#include "HostRecorder.h"
 #include "Picture.h"
 #include "TrellisorEdit.h"
 #include "TrellisorEditor.h"
@@ -20,7 +20,6 @@
 namespace {
 
 using testsupport::HeadlessTest;
-using editortest::HostRecorder;
 
 std::string tempPath(const std::string& name) {
     return (::testing::TempDir().empty() ? std::string("/tmp/") : ::testing::TempDir()) +
@@ -55,7 +54,7 @@ TEST_F(EditorPng, WritesTheEditorAsDrawnWithTheSetValues) {
     ASSERT_NE(picture, nullptr) << "no readable PNG at " << path;
 
     // The same editor drawn here.
-    std::unique_ptr<TrellisorEdit> effect(new TrellisorEdit(HostRecorder::callback));
+    std::unique_ptr<TrellisorEdit> effect(new TrellisorEdit(FakeHost::callback));
     effect->setParameter(kRegen, 0.8f);
     effect->setParameter(kFftSize, 1.0f);
     effect->setParameter(kType, 0.75f);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "AEffect.h"
+#include "FakeHost.h"
 #include "GestureTable.h"
 #include "Picture.h"
 #include "RequiredTools.h"
@@ -48,44 +49,24 @@ trellisor::test::XvfbServer& xserver() {
 
 // ------------------------------------------------------------- host callback
 
-struct HostCall {
-    int32_t opcode;
-    int32_t index;
-    float opt;
-};
-
-std::mutex gCallsMutex;
-std::vector<HostCall> gCalls;
-
-intptr_t hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
-    if (opcode == audioMasterVersion)
-        return 2400;
-    std::lock_guard<std::mutex> lock(gCallsMutex);
-    if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
-        gCalls.push_back({opcode, index, opt});
-    return 0;
-}
+// The host is the shared recording one (FakeHost.h); the tests read the
+// gestures' calls from it: begin edit, automate and end edit.
 
 // Waits up to two seconds for a recorded call with this opcode (and value,
 // when given); the plug-in handles the pointer only at its next idle.
 bool waitForCall(int32_t opcode, int32_t index, float opt = -1.0f) {
     for (int i = 0; i < 200; ++i) {
-        {
-            std::lock_guard<std::mutex> lock(gCallsMutex);
-            for (const HostCall& c : gCalls)
-                if (c.opcode == opcode && c.index == index && (opt < 0.0f || c.opt == opt))
-                    return true;
-        }
+        for (const HostCall& c : FakeHost::filtered({audioMasterAutomate, audioMasterBeginEdit, audioMasterEndEdit}))
+            if (c.opcode == opcode && c.index == index && (opt < 0.0f || c.opt == opt))
+                return true;
         std::this_thread::sleep_for(10ms);
     }
     return false;
 }
 
+// The gestures' calls since the last take.
 std::vector<HostCall> takeCalls() {
-    std::lock_guard<std::mutex> lock(gCallsMutex);
-    std::vector<HostCall> out;
-    out.swap(gCalls);
-    return out;
+    return FakeHost::take({audioMasterAutomate, audioMasterBeginEdit, audioMasterEndEdit});
 }
 
 // ------------------------------------------------------------- the host's UI thread
@@ -152,13 +133,13 @@ protected:
             TRELLISOR_REQUIRE_TOOLS("Xvfb");
             FAIL() << "no X server for the window test: " << xserver().reason();
         }
-        takeCalls();
+        FakeHost::reset();
         module = dlopen(TRELLISOR_PLUGIN, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module, nullptr) << dlerror();
         using Entry = AEffect* (*)(audioMasterCallback);
         auto entry = reinterpret_cast<Entry>(dlsym(module, "VSTPluginMain"));
         ASSERT_NE(entry, nullptr);
-        effect = entry(hostCallback);
+        effect = entry(FakeHost::callback);
         ASSERT_NE(effect, nullptr);
         ASSERT_EQ(effect->flags & effFlagsHasEditor, effFlagsHasEditor);
         effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
@@ -495,6 +476,7 @@ TEST_F(EditorWindow, HundredOpenCloseCyclesLeaveNothingBehind) {
         sync();
         EXPECT_EQ(childWindows(conn, hostWindow), 0);
     };
+    FakeHost::recording = false;  // the host's log would count as heap growth
     cycle();   // fonts and pictures are loaded once per process
     const int descriptors = openDescriptors();
     const int rootWindows = childWindows(conn, screen->root);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "FakeHost.h"
 #include "HeadlessFixture.h"
-#include "HostRecorder.h"
 #include "GestureTable.h"
 #include "TrellisorEdit.h"
 #include "TrellisorEditor.h"
@@ -15,7 +15,6 @@
 namespace {
 
 using testsupport::HeadlessTest;
-using editortest::HostRecorder;
 using gestures::Action;
 using gestures::Outcome;
 
@@ -23,9 +22,9 @@ class HeadlessGestures : public HeadlessTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        HostRecorder::calls().clear();
+        FakeHost::reset();
         period = 1000000 / uint64_t(GetParam());
-        effect.reset(new TrellisorEdit(HostRecorder::callback));
+        effect.reset(new TrellisorEdit(FakeHost::callback));
         record = effect->getAeffect();
         ASSERT_EQ(dispatch(effEditOpen, 0, 0, &hostWindow), 1);
         ASSERT_EQ(backend.windows().size(), 1u);
@@ -56,7 +55,7 @@ protected:
         for (int32_t i = 0; i < 7; ++i)
             record->setParameter(record, i, gestures::kDefaults[i]);
         idleUntil(nextIdle + 2 * period);
-        HostRecorder::calls().clear();
+        FakeHost::calls.clear();
     }
     // Schedules the gesture to start `offset` after the last idle, runs the
     // idles through its end and three more, and answers what it left.
@@ -106,7 +105,7 @@ protected:
         Outcome out;
         for (int32_t i = 0; i < 7; ++i)
             out.parameters.push_back(record->getParameter(record, i));
-        for (const auto& c : HostRecorder::filtered({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit}))
+        for (const auto& c : FakeHost::filtered({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit}))
             out.calls.push_back({c.opcode, c.index, c.opt});
         return out;
     }

@@ -12,8 +12,8 @@
 #include "CSlider.h"
 #include "CVerticalSwitch.h"
 #include "EditorLayout.h"
+#include "FakeHost.h"
 #include "HeadlessFixture.h"
-#include "HostRecorder.h"
 #include "TrellisorEdit.h"
 #include "TrellisorEditor.h"
 #include "ValueConverters.h"
@@ -21,8 +21,6 @@
 namespace {
 
 using testsupport::HeadlessTest;
-using editortest::HostCall;
-using editortest::HostRecorder;
 
 // The product's effect with read access to what the engine has in force.
 class ProbedEffect : public TrellisorEdit {
@@ -36,8 +34,8 @@ class EditorBinding : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        HostRecorder::calls().clear();
-        effect.reset(new ProbedEffect(HostRecorder::callback));
+        FakeHost::reset();
+        effect.reset(new ProbedEffect(FakeHost::callback));
         record = effect->getAeffect();
         editor = static_cast<TrellisorEditor*>(effect->editorPointer());
         ASSERT_NE(editor, nullptr);
@@ -59,7 +57,7 @@ protected:
         ASSERT_NE(editor->getFrame(), nullptr);
         dispatch(effEditDraw);
         dispatch(effEditIdle);
-        HostRecorder::calls().clear();
+        FakeHost::calls.clear();
     }
     // A click (or a drag) at frame coordinates as effEditMouse delivers it.
     void mouseAt(CPoint where, long buttons = kMouseLeft) {
@@ -85,7 +83,7 @@ protected:
         return text;
     }
     static std::vector<HostCall> gestureCalls() {
-        return HostRecorder::filtered({audioMasterAutomate, audioMasterBeginEdit, audioMasterEndEdit});
+        return FakeHost::filtered({audioMasterAutomate, audioMasterBeginEdit, audioMasterEndEdit});
     }
 
     platform::Port& screen() {
@@ -135,7 +133,7 @@ TEST_F(EditorBinding, RecordAnnouncesTheEditorAndItsSize) {
 }
 
 TEST_F(EditorBinding, EntryPointEffectCarriesTheEditor) {
-    std::unique_ptr<AudioEffect> made(createEffectInstance(HostRecorder::callback));
+    std::unique_ptr<AudioEffect> made(createEffectInstance(FakeHost::callback));
     ASSERT_NE(made, nullptr);
     EXPECT_NE(dynamic_cast<TrellisorEditor*>(made->editorPointer()), nullptr);
     EXPECT_EQ(made->getAeffect()->flags, 0x11);
@@ -333,8 +331,8 @@ TEST_F(EditorBinding, ButtonsWheelAndDefaultClickAreNotBracketed) {
     EXPECT_EQ(parameter(kWinType), 1.0f);
     EXPECT_EQ(parameter(kFreqNudge), 0.5f);
     EXPECT_FLOAT_EQ(parameter(kThresh), 0.95f);
-    EXPECT_TRUE(HostRecorder::filtered({audioMasterBeginEdit, audioMasterEndEdit}).empty());
-    const auto automated = HostRecorder::filtered({audioMasterAutomate});
+    EXPECT_TRUE(FakeHost::filtered({audioMasterBeginEdit, audioMasterEndEdit}).empty());
+    const auto automated = FakeHost::filtered({audioMasterAutomate});
     ASSERT_EQ(automated.size(), 4u);
     EXPECT_EQ(automated[0].index, kKeepFreqs);
     EXPECT_EQ(automated[1].index, kWinType);
@@ -425,7 +423,7 @@ TEST_F(EditorBinding, OtherIndicesAndTagsChangeNothing) {
     }
     EXPECT_EQ(snapshot(), before);
 
-    HostRecorder::calls().clear();
+    FakeHost::calls.clear();
     for (long tag : {7L, -1L, 100L}) {
         COnOffButton stray(CRect(0, 0, 5, 5), &editor->panel(), tag, nullptr);
         stray.setValue(1.0f);

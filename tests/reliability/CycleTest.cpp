@@ -42,7 +42,7 @@ protected:
 // One instance from creation to effClose; every tenth also opens its
 // editor and is closed with the editor still open.
 void lifeOfAnInstance(int i, int32_t* parent) {
-    AEffect* e = VSTPluginMain(reliability::zeroHost);
+    AEffect* e = VSTPluginMain(FakeHost::callback);
     ASSERT_NE(e, nullptr);
     dispatch(e, effOpen);
     dispatch(e, effMainsChanged, 0, 1);
@@ -69,7 +69,7 @@ TEST_F(Cycles, ThousandInstancesCreatedAndDestroyed) {
 }
 
 TEST_F(Cycles, ThousandEditorOpenCloseCycles) {
-    AEffect* e = VSTPluginMain(reliability::zeroHost);
+    AEffect* e = VSTPluginMain(FakeHost::callback);
     ASSERT_NE(e, nullptr);
     auto cycle = [&](int i) {
         ASSERT_EQ(dispatch(e, effEditOpen, 0, 0, &parentWindow), 1);

@@ -15,14 +15,13 @@ namespace {
 
 using reliability::Blocks;
 using reliability::dispatch;
-using reliability::zeroHost;
 
 struct Scenario;
 
 class HostileHost : public reliability::HeadlessHost,
                     public ::testing::WithParamInterface<Scenario> {
 public:
-    AEffect* create(audioMasterCallback host = zeroHost) {
+    AEffect* create(audioMasterCallback host = FakeHost::callback) {
         AEffect* e = VSTPluginMain(host);
         EXPECT_NE(e, nullptr);
         return e;
@@ -47,7 +46,7 @@ struct Scenario {
 const Scenario kScenarios[] = {
     {"HostAnswersZeroToAllButTheVersion",
      [](HostileHost& t) {
-         AEffect* e = t.create(zeroHost);
+         AEffect* e = t.create(FakeHost::callback);
          ASSERT_NE(e, nullptr);
          dispatch(e, effOpen);
          dispatch(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);

@@ -1,7 +1,6 @@
-// Shared pieces of the reliability tests: hosts of different manners, the
-// headless platform for the editor, a leak check that asks the leak
-// sanitizer where it is present, and the heap in use for the builds
-// without it.
+// Shared pieces of the reliability tests: the headless platform and the host
+// for the editor, a leak check that asks the leak sanitizer where it is
+// present, and the heap in use for the builds without it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "AEffect.h"
+#include "FakeHost.h"
 #include "HeadlessFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -39,20 +39,23 @@ extern "C" AEffect* main_macho(audioMasterCallback audioMaster);
 
 namespace reliability {
 
-// A host that answers its version and 0 to everything else.
-inline intptr_t zeroHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 inline intptr_t dispatch(AEffect* e, int32_t opcode, int32_t index = 0, intptr_t value = 0,
                          void* ptr = nullptr, float opt = 0.0f) {
     return e->dispatcher(e, opcode, index, value, ptr, opt);
 }
 
-// The headless platform for one test (HeadlessFixture.h) and a parent
-// window for the editor.
+// The headless platform for one test (HeadlessFixture.h), a parent window
+// for the editor, and the shared host (FakeHost.h) answering its version and
+// 0 to everything else. It keeps no log: the cycle tests count the heap, and
+// the thread tests call it from several threads.
 class HeadlessHost : public testsupport::HeadlessTest {
 protected:
+    void SetUp() override {
+        testsupport::HeadlessTest::SetUp();
+        FakeHost::reset();
+        FakeHost::recording = false;
+    }
+
     int32_t parentWindow = 1;
 };
 

@@ -54,7 +54,7 @@ long automationThread(AEffect* e, const std::atomic<bool>& done) {
 class ThreadedHost : public reliability::HeadlessHost {};
 
 TEST_F(ThreadedHost, ParameterWritesDuringProcessing) {
-    AEffect* e = VSTPluginMain(reliability::zeroHost);
+    AEffect* e = VSTPluginMain(FakeHost::callback);
     ASSERT_NE(e, nullptr);
     dispatch(e, effMainsChanged, 0, 1);
     std::atomic<bool> uiDone{false}, done{false};
@@ -84,7 +84,7 @@ TEST_F(ThreadedHost, ParameterWritesDuringProcessing) {
 }
 
 TEST_F(ThreadedHost, ParameterWritesDuringEditorDrawing) {
-    AEffect* e = VSTPluginMain(reliability::zeroHost);
+    AEffect* e = VSTPluginMain(FakeHost::callback);
     ASSERT_NE(e, nullptr);
     dispatch(e, effMainsChanged, 0, 1);
     ASSERT_EQ(dispatch(e, effEditOpen, 0, 0, &parentWindow), 1);
@@ -116,7 +116,7 @@ TEST_F(ThreadedHost, ParameterWritesDuringEditorDrawing) {
 }
 
 TEST_F(ThreadedHost, ParameterWritesWhileTheEditorOpensAndCloses) {
-    AEffect* e = VSTPluginMain(reliability::zeroHost);
+    AEffect* e = VSTPluginMain(FakeHost::callback);
     ASSERT_NE(e, nullptr);
     auto* editor = static_cast<TrellisorEditor*>(static_cast<AudioEffect*>(e->object)->editorPointer());
     ASSERT_NE(editor, nullptr);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "AEffect.h"
+#include "FakeHost.h"
 #include "RequiredTools.h"
 #include "XvfbServer.h"
 
@@ -29,10 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 int openDescriptors() {
     int n = 0;
@@ -102,7 +99,9 @@ protected:
         ASSERT_NE(module, nullptr) << dlerror();
         auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(module, "VSTPluginMain"));
         ASSERT_NE(entry, nullptr);
-        effect = entry(host);
+        FakeHost::reset();
+        FakeHost::recording = false;  // a 2.4 host; no test here reads its calls
+        effect = entry(FakeHost::callback);
         ASSERT_NE(effect, nullptr);
         dispatch(effOpen);
         dispatch(effMainsChanged, 0, 1);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "FakeHost.h"
+#include "Probes.h"
 
 namespace {
 
@@ -357,6 +357,7 @@ TEST_F(AudioEffectTest, KeyOpcodesBuildTheKeyRecord) {
 }
 
 TEST_F(AudioEffectTest, HostQueriesSendTheRecordAndTranslateTheAnswer) {
+    FakeHost::answers.erase(audioMasterVersion);  // a host that answers 0 to everything
     ProbeEffect effect(FakeHost::callback);
     AEffect* e = effect.getAeffect();
 

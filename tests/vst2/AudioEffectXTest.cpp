@@ -2,7 +2,7 @@
 // where each opcode puts its arguments.
 #include <gtest/gtest.h>
 
-#include "FakeHost.h"
+#include "Probes.h"
 
 namespace {
 

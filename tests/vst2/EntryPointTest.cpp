@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "FakeHost.h"
+#include "Probes.h"
 
 extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster);
 extern "C" AEffect* main_macho(audioMasterCallback audioMaster);

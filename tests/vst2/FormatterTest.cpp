@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "FakeHost.h"
+#include "Probes.h"
 
 namespace {
 

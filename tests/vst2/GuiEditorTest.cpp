@@ -5,96 +5,37 @@
 
 #include "AEffGUIEditor.h"
 #include "AudioEffectX.h"
-#include "ToolkitFixture.h"
+#include "FakeHost.h"
+#include "HeadlessFixture.h"
+#include "TestEditor.h"
 
 namespace {
 
-// What the host callback was asked, per opcode.
-struct HostLog {
-    int idles = 0;
-    int beginEdits = 0;
-    int endEdits = 0;
-    int lastEditIndex = -1;
-    int sizeWindows = 0;
-    bool canSizeWindow = false;
-    void* ownWindow = nullptr;  // what audioMasterOpenWindow answers
-    VstWindow* openedRecord = nullptr;
-    int closeWindows = 0;
-};
-HostLog* hostLog = nullptr;
-
-intptr_t host(AEffect*, int32_t opcode, int32_t index, intptr_t, void* ptr, float) {
-    if (!hostLog) return 0;
-    switch (opcode) {
-    case audioMasterVersion: return 2400;
-    case audioMasterIdle: hostLog->idles++; return 0;
-    case audioMasterBeginEdit: hostLog->beginEdits++; hostLog->lastEditIndex = index; return 1;
-    case audioMasterEndEdit: hostLog->endEdits++; hostLog->lastEditIndex = index; return 1;
-    case audioMasterCanDo:
-        return hostLog->canSizeWindow && std::string(static_cast<const char*>(ptr)) == "sizeWindow";
-    case audioMasterSizeWindow: hostLog->sizeWindows++; return 1;
-    case audioMasterOpenWindow:
-        hostLog->openedRecord = static_cast<VstWindow*>(ptr);
-        return reinterpret_cast<intptr_t>(hostLog->ownWindow);
-    case audioMasterCloseWindow: hostLog->closeWindows++; return 1;
-    default: return 0;
-    }
-}
+using testsupport::headlessWindow;
+using testsupport::HeadlessTest;
+using testsupport::kHostWindow;
+using testsupport::pixelOf;
 
 class TestEffect : public AudioEffectX {
 public:
-    TestEffect() : AudioEffectX(host, 1, 2) {}
+    TestEffect() : AudioEffectX(FakeHost::callback, 1, 2) {}
     void process(float**, float**, int32_t) override {}
-};
-
-// A concrete editor as a product would write one: a 100 x 80 frame with two
-// views, built in open and destroyed in close.
-class TestEditor : public AEffGUIEditor {
-public:
-    explicit TestEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
-        rect = ERect{0, 0, 80, 100};
-    }
-    ~TestEditor() override { close(); }
-
-    int32_t open(void* ptr) override {
-        AEffGUIEditor::open(ptr);
-        frame = new CFrame(CRect(0, 0, 100, 80), ptr, this);
-        left = new RecordingView(CRect(0, 0, 50, 80), nullptr, "left", nullptr, kRedCColor);
-        right = new RecordingView(CRect(50, 0, 100, 80), nullptr, "right", nullptr, kBlueCColor);
-        frame->addView(left);
-        frame->addView(right);
-        return 1;
-    }
-    void close() override {
-        if (frame) {
-            frame->removeView(left, false);
-            frame->removeView(right, false);
-        }
-        delete left;
-        delete right;
-        left = right = nullptr;
-        delete frame;
-        frame = nullptr;
-    }
-    void update() override { updates++; }
-
-    RecordingView* left = nullptr;
-    RecordingView* right = nullptr;
-    int updates = 0;
 };
 
 class EditorTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        hostLog = &log;
+        // The host takes edits, resizes and closes its windows.
+        FakeHost::reset();
+        for (int32_t opcode : {audioMasterBeginEdit, audioMasterEndEdit, audioMasterSizeWindow, audioMasterCloseWindow})
+            FakeHost::answers[opcode] = 1;
         AEffGUIEditor::knobMode = 0;
         effect = std::make_unique<TestEffect>();
         editor = new TestEditor(effect.get());  // the effect owns and deletes it
     }
     void TearDown() override {
         effect.reset();
-        hostLog = nullptr;
         HeadlessTest::TearDown();
     }
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
@@ -104,7 +45,17 @@ protected:
     }
     platform::HeadlessWindow* window() { return headlessWindow(*editor->getFrame()); }
 
-    HostLog log;
+    // The index of the latest host call with this opcode; -1 if none.
+    static int lastIndex(int32_t opcode) {
+        const auto call = FakeHost::last(opcode);
+        return call ? call->index : -1;
+    }
+    // The window record of the latest audioMasterOpenWindow.
+    static VstWindow* openedRecord() {
+        const auto call = FakeHost::last(audioMasterOpenWindow);
+        return call ? static_cast<VstWindow*>(call->ptr) : nullptr;
+    }
+
     std::unique_ptr<TestEffect> effect;
     TestEditor* editor = nullptr;
 };
@@ -238,18 +189,18 @@ TEST_F(EditorTest, FrameReachesTheEffectThroughTheEditor) {
     dispatch(effEditOpen, 0, 0, kHostWindow);
     CFrame* frame = editor->getFrame();
     frame->beginEdit(5);
-    EXPECT_EQ(log.beginEdits, 1);
-    EXPECT_EQ(log.lastEditIndex, 5);
+    EXPECT_EQ(FakeHost::count(audioMasterBeginEdit), 1);
+    EXPECT_EQ(lastIndex(audioMasterBeginEdit), 5);
     frame->endEdit(5);
-    EXPECT_EQ(log.endEdits, 1);
+    EXPECT_EQ(FakeHost::count(audioMasterEndEdit), 1);
     backend.setTicks(120);
     EXPECT_EQ(frame->getTicks(), 2000);
     EXPECT_EQ(editor->getFrame()->getEditor(), editor);
     EXPECT_EQ(editor->left->getEditor(), editor);
 
-    log.canSizeWindow = true;
+    FakeHost::canDo.insert("sizeWindow");
     EXPECT_TRUE(frame->setSize(120, 90));
-    EXPECT_EQ(log.sizeWindows, 1);
+    EXPECT_EQ(FakeHost::count(audioMasterSizeWindow), 1);
     EXPECT_EQ(window()->port().width(), 120);
 }
 
@@ -259,22 +210,22 @@ TEST_F(EditorTest, OwnWindowFrameOpensOnceThroughTheHost) {
     EXPECT_FALSE(own.open(nullptr)) << "the host gave no window";
     EXPECT_TRUE(backend.windows().empty());
 
-    log.ownWindow = kHostWindow;
+    FakeHost::answers[audioMasterOpenWindow] = reinterpret_cast<intptr_t>(kHostWindow);
     CPoint at(100, 120);
     ASSERT_TRUE(own.open(&at));
-    ASSERT_NE(log.openedRecord, nullptr);
-    EXPECT_STREQ(log.openedRecord->title, "Trellisor extra");
-    EXPECT_EQ(log.openedRecord->xPos, 100);
-    EXPECT_EQ(log.openedRecord->yPos, 120);
-    EXPECT_EQ(log.openedRecord->width, 40);
-    EXPECT_EQ(log.openedRecord->height, 30);
-    EXPECT_EQ(log.openedRecord->style, 3);
+    ASSERT_NE(openedRecord(), nullptr);
+    EXPECT_STREQ(openedRecord()->title, "Trellisor extra");
+    EXPECT_EQ(openedRecord()->xPos, 100);
+    EXPECT_EQ(openedRecord()->yPos, 120);
+    EXPECT_EQ(openedRecord()->width, 40);
+    EXPECT_EQ(openedRecord()->height, 30);
+    EXPECT_EQ(openedRecord()->style, 3);
     ASSERT_EQ(backend.windows().size(), 1u);
     EXPECT_TRUE(backend.windows()[0]->isDropTarget());
     EXPECT_FALSE(own.open(nullptr)) << "already open";
 
     EXPECT_TRUE(own.close());
-    EXPECT_EQ(log.closeWindows, 1);
+    EXPECT_EQ(FakeHost::count(audioMasterCloseWindow), 1);
     EXPECT_TRUE(backend.windows().empty());
     EXPECT_FALSE(own.close());
     EXPECT_FALSE(own.open(nullptr)) << "an own window opens once";
@@ -290,7 +241,7 @@ protected:
         EditorTest::SetUp();  // the editor is made at time 0
         backend.setTicks(60);
         editor->doIdleStuff();  // the last idle time was the construction time: idles at once
-        ASSERT_EQ(log.idles, 1);
+        ASSERT_EQ(FakeHost::count(audioMasterIdle), 1);
         ASSERT_EQ(editor->getLastIdleTime(), 1100u);
         ASSERT_EQ(backend.eventLoopRuns(), runs);
     }
@@ -312,13 +263,12 @@ TEST_F(PacingTest, TableOfCallTimes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ticks);
         PacingTest::TearDown();
-        log = HostLog{};
         PacingTest::SetUp();
-        int idlesBefore = log.idles, runsBefore = backend.eventLoopRuns();
+        int idlesBefore = FakeHost::count(audioMasterIdle), runsBefore = backend.eventLoopRuns();
         double secondsBefore = backend.eventLoopSeconds();
         backend.setTicks(c.ticks);
         editor->doIdleStuff();
-        EXPECT_EQ(log.idles - idlesBefore, c.idles ? 1 : 0);
+        EXPECT_EQ(FakeHost::count(audioMasterIdle) - idlesBefore, c.idles ? 1 : 0);
         EXPECT_EQ(editor->getLastIdleTime(), c.lastAfter);
         EXPECT_EQ(backend.eventLoopRuns() - runsBefore, c.eventLoopRuns);
         if (c.eventLoopRuns) {
@@ -339,27 +289,27 @@ TEST_F(PacingTest, TheMillisecondWrapNeverStopsTheIdle) {
     // the millisecond count jumps back by about 71.6 million.
     backend.setTicks(4294967);
     editor->doIdleStuff();
-    ASSERT_EQ(log.idles, 2);
+    ASSERT_EQ(FakeHost::count(audioMasterIdle), 2);
     backend.setTicks(4294967 + 4);
     ASSERT_LT(AEffGUIEditor::getTicks(), 100u);
     editor->doIdleStuff();
-    EXPECT_EQ(log.idles, 3) << "a wrapped clock must not hold the idle back";
+    EXPECT_EQ(FakeHost::count(audioMasterIdle), 3) << "a wrapped clock must not hold the idle back";
     // And the pacing goes on from the new time.
     uint32_t last = editor->getLastIdleTime();
     EXPECT_EQ(last, AEffGUIEditor::getTicks() + 100u);
     backend.setTicks(4294967 + 4 + 1);
     editor->doIdleStuff();
-    EXPECT_EQ(log.idles, 3);
+    EXPECT_EQ(FakeHost::count(audioMasterIdle), 3);
     backend.setTicks(4294967 + 4 + 7);
     editor->doIdleStuff();
-    EXPECT_EQ(log.idles, 4);
+    EXPECT_EQ(FakeHost::count(audioMasterIdle), 4);
 }
 
 TEST_F(PacingTest, WithoutAnEffectTheHostIsNotCalled) {
     TestEditor lone(nullptr);
     backend.setTicks(1000);
     lone.doIdleStuff();
-    EXPECT_EQ(log.idles, 1);
+    EXPECT_EQ(FakeHost::count(audioMasterIdle), 1);
     EXPECT_EQ(lone.getLastIdleTime(), AEffGUIEditor::getTicks() + 100u);
 }
 

@@ -22,7 +22,8 @@
 
 #include "AEffGUIEditor.h"
 #include "AudioEffectX.h"
-#include "ToolkitFixture.h"
+#include "FakeHost.h"
+#include "TestEditor.h"
 #include "Window.h"
 #include "RequiredTools.h"
 #include "XvfbServer.h"
@@ -110,42 +111,10 @@ public:
     bool ok = false;
 };
 
-intptr_t fakeHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 class Effect : public AudioEffectX {
 public:
-    Effect() : AudioEffectX(fakeHost, 1, 1) {}
+    Effect() : AudioEffectX(FakeHost::callback, 1, 1) {}
     void process(float**, float**, int32_t) override {}
-};
-
-class Editor : public AEffGUIEditor {
-public:
-    explicit Editor(AudioEffect* e) : AEffGUIEditor(e) { rect = ERect{0, 0, 80, 100}; }
-    ~Editor() override { close(); }
-    int32_t open(void* ptr) override {
-        AEffGUIEditor::open(ptr);
-        frame = new CFrame(CRect(0, 0, 100, 80), ptr, this);
-        left = new RecordingView(CRect(0, 0, 49, 79), nullptr, "left", nullptr, kRedCColor);
-        right = new RecordingView(CRect(50, 0, 99, 79), nullptr, "right", nullptr, kBlueCColor);
-        frame->addView(left);
-        frame->addView(right);
-        return 1;
-    }
-    void close() override {
-        if (frame) {
-            frame->removeView(left, false);
-            frame->removeView(right, false);
-        }
-        delete left;
-        delete right;
-        left = right = nullptr;
-        delete frame;
-        frame = nullptr;
-    }
-    RecordingView* left = nullptr;
-    RecordingView* right = nullptr;
 };
 
 class X11EditorTest : public ::testing::Test {
@@ -158,8 +127,10 @@ protected:
         platform::setBackend(nullptr);  // the X11 backend
         host = std::make_unique<Host>();
         ASSERT_TRUE(host->ok);
+        FakeHost::reset();
         effect = std::make_unique<Effect>();
-        editor = new Editor(effect.get());
+        // Views a pixel short of the frame's right and bottom edges and of each other.
+        editor = new TestEditor(effect.get(), CRect(0, 0, 49, 79), CRect(50, 0, 99, 79));
     }
     void TearDown() override {
         effect.reset();
@@ -182,7 +153,7 @@ protected:
 
     std::unique_ptr<Host> host;
     std::unique_ptr<Effect> effect;
-    Editor* editor = nullptr;
+    TestEditor* editor = nullptr;
 };
 
 TEST_F(X11EditorTest, OpenIdleClickFloodAndClose) {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "FakeHost.h"
+#include "Probes.h"
 
 namespace {
 

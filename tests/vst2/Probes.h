@@ -1,46 +1,13 @@
-// A recording host callback and small effect and editor classes that let the
-// host-binding tests drive the record exactly as a host does.
+// Small effect and editor classes that let the host-binding tests drive the
+// record exactly as a host does, with the shared recording host (FakeHost.h).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <map>
-#include <vector>
 
 #include "AEffEditor.h"
 #include "AudioEffectX.h"
-
-struct HostCall {
-    AEffect* effect;
-    int32_t opcode;
-    int32_t index;
-    intptr_t value;
-    void* ptr;
-    float opt;
-};
-
-// The callback is a plain function pointer, so the recorder is process-wide;
-// each test fixture resets it.
-struct FakeHost {
-    static std::vector<HostCall> calls;
-    static std::map<int32_t, intptr_t> answers;  // opcode -> answer, default 0
-    static std::function<void(const HostCall&)> onCall;
-
-    static void reset() {
-        calls.clear();
-        answers.clear();
-        onCall = nullptr;
-    }
-    static intptr_t callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                             void* ptr, float opt) {
-        HostCall call{effect, opcode, index, value, ptr, opt};
-        calls.push_back(call);
-        if (onCall) onCall(call);
-        auto it = answers.find(opcode);
-        return it == answers.end() ? 0 : it->second;
-    }
-};
+#include "FakeHost.h"
 
 // Records the key codes and arguments it receives and answers fixed values.
 class RecordingEditor : public AEffEditor {
