@@ -7,7 +7,7 @@
 #include <new>
 
 #include "FakeHost.h"
-#include "HeadlessBackend.h"
+#include "HeadlessFixture.h"
 #include "TrellisorEdit.h"
 #include "TrellisorEditor.h"
 
@@ -29,9 +29,9 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delet
 
 namespace {
 
-TEST(EditorOutOfMemory, EffectWithoutEditorRaisesOome) {
-    platform::HeadlessBackend backend;
-    platform::setBackend(&backend);
+using EditorOutOfMemory = testsupport::HeadlessTest;
+
+TEST_F(EditorOutOfMemory, EffectWithoutEditorRaisesOome) {
     refuseEditor = true;
     std::unique_ptr<TrellisorEdit> effect(new TrellisorEdit(FakeHost::callback));
     refuseEditor = false;
@@ -45,7 +45,6 @@ TEST(EditorOutOfMemory, EffectWithoutEditorRaisesOome) {
     effect->setParameter(kRegen, 0.4f);
     EXPECT_EQ(effect->getParameter(kRegen), 0.4f);
     effect.reset();
-    platform::setBackend(nullptr);
 }
 
 }  // namespace

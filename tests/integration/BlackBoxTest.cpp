@@ -29,6 +29,9 @@ enum : int32_t {
     kMasterVersion = 1,
 };
 
+// A recording host of this test's own, not the shared FakeHost: that one is
+// built on the binding's declarations (AEffect.h), which this test keeps out
+// of its way to see only the bytes a host sees.
 struct Host {
     static intptr_t versionAnswer;
     static std::vector<int32_t> opcodes;
