@@ -33,7 +33,6 @@ class EntryPointTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         FakeHost::reset();
-        FakeHost::answers[audioMasterVersion] = 2400;
         factory = Factory::normal;
         created = 0;
         destroyed = false;
