@@ -2,6 +2,7 @@
 // needs, embedded under their ids, seamless on the background, with visible
 // states, and identical to what the generator draws now.
 #include "Artwork.h"
+#include "EditorLayout.h"
 #include "Picture.h"
 #include "Port.h"
 
@@ -36,17 +37,18 @@ constexpr Need kNeeds[] = {
     {134, 71, 48},  {135, 40, 330}, {136, 21, 122}, {137, 0, 18},   {138, 71, 48},
 };
 
-// The editor's view rectangles (frame coordinates) that must lie on the
-// background, and which picture shows in each.
+// The editor's view rectangles (frame coordinates, from the editor's layout
+// table) that must lie on the background, and which picture shows in each.
 struct View {
     int id;   // 0 for the value displays
     Rect rect;
 };
-constexpr View kViews[] = {
-    {129, {71, 87, 92, 209}},   {0, {71, 215, 91, 227}},   {131, {123, 87, 144, 209}}, {0, {123, 215, 143, 227}},
-    {133, {10, 83, 66, 208}},   {134, {55, 59, 126, 83}},  {135, {150, 107, 190, 217}}, {136, {97, 87, 118, 209}},
-    {0, {97, 215, 117, 227}},   {138, {122, 59, 193, 83}},
-};
+const std::vector<View> kViews = [] {
+    std::vector<View> views;
+    for (const layout::View& v : layout::kViews)
+        views.push_back({v.picture, Rect{v.box.left, v.box.top, v.box.right, v.box.bottom}});
+    return views;
+}();
 
 std::vector<fs::path> filesFor(int id) {
     std::vector<fs::path> found;
