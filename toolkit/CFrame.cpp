@@ -25,13 +25,14 @@ public:
         frame.mouse(&context, p);
     }
 
+    // The views take their key by reference and may not change the window's.
     long onKeyDown(platform::KeyEvent const& key) override {
-        CKeyCode code{key.character, key.virt, key.modifier};
+        CKeyCode code = key;
         return frame.onKeyDown(code);
     }
 
     long onKeyUp(platform::KeyEvent const& key) override {
-        CKeyCode code{key.character, key.virt, key.modifier};
+        CKeyCode code = key;
         return frame.onKeyUp(code);
     }
 

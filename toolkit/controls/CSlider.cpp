@@ -244,18 +244,18 @@ bool CSlider::onWheel(CDrawContext* context, const CPoint& where, float distance
 long CSlider::onKeyDown(CKeyCode& keyCode) {
     float distance;
     switch (keyCode.virt) {
-    case kVirtKeyUp:
-    case kVirtKeyRight:
+    case platform::kVirtUp:
+    case platform::kVirtRight:
         distance = 1.0f;
         break;
-    case kVirtKeyDown:
-    case kVirtKeyLeft:
+    case platform::kVirtDown:
+    case platform::kVirtLeft:
         distance = -1.0f;
         break;
     default:
         return -1;
     }
-    if (keyCode.modifier & kKeyModifierShift)
+    if (keyCode.modifier & platform::kKeyShift)
         storeValue(loadValue() + distance * 0.1f * wheelInc);
     else
         storeValue(loadValue() + distance * wheelInc);
