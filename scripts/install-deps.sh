@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks.
-#   scripts/install-deps.sh           what the main job needs to build and run
+#   scripts/install-deps.sh           what the main job builds with and what
+#                                     the plug-in's editor draws its text in
 #   scripts/install-deps.sh --tests   that, and everything the tests run: the
-#                                     libraries of the test programs, the
+#                                     test and benchmark libraries, the
 #                                     compilers of the sanitizer and fuzzer
 #                                     builds, and the packages of every
 #                                     program in scripts/test-tools.txt
+# As root it installs with apt-get, otherwise through sudo. A user with
+# neither gets one line naming the packages and exit status 1, and nothing
+# is installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# The main job: compiler and build tools, the libraries the plug-in and the
+# renderer link, and the faces the editor asks fontconfig for ("DejaVu Sans";
+# "Helvetica" and "Symbol", which fontconfig maps to URW's Nimbus Sans and
+# Standard Symbols PS).
 packages=(
-  build-essential cmake pkg-config git
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  build-essential cmake pkg-config
   libsndfile1-dev libcli11-dev
   libxcb1-dev libfreetype-dev libfontconfig-dev libpng-dev
-  fonts-dejavu-core fonts-liberation2 fonts-urw-base35
+  fonts-dejavu-core fonts-urw-base35
 )
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(libxcb-keysyms1-dev libxcb-xtest0-dev x11-apps clang libclang-rt-14-dev)
+  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
+             libxcb-keysyms1-dev libxcb-xtest0-dev x11-apps clang libclang-rt-14-dev)
   while read -r program package _; do
     case "$program" in ''|'#'*) continue ;; esac
     packages+=("$package")
@@ -29,10 +37,16 @@ missing=()
 for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+((${#missing[@]})) || exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: missing Debian packages; as root run: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
 fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -16,14 +16,16 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 if [ "$what" = all ] || [ "$what" = asan ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer: whole suite in build-asan/"
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DTRELLISOR_SANITIZE=address,undefined" >/dev/null
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELLISOR_BUILD_TESTS=ON "-DTRELLISOR_SANITIZE=address,undefined" >/dev/null
   cmake --build build-asan -j"$jobs"
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1500
+  # The clean-root test (label fresh-machine) proves the scripts and the
+  # package, not the code under a sanitizer: it runs once, in build/.
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1500 -LE fresh-machine --no-tests=error
 fi
 
 if [ "$what" = all ] || [ "$what" = tsan ]; then
   echo "== ThreadSanitizer: tests labelled \"threads\" in build-tsan/"
-  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELLISOR_SANITIZE=thread >/dev/null
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELLISOR_BUILD_TESTS=ON -DTRELLISOR_SANITIZE=thread >/dev/null
   # Only the executables that hold threading tests.
   cmake --build build-tsan -j"$jobs" --target reliability_thread_tests engine_tests
   ctest --test-dir build-tsan -L threads --output-on-failure --no-tests=error
