@@ -2,7 +2,10 @@
 # Installs what a fresh Debian 12 machine lacks.
 #   scripts/install-deps.sh           what the main job builds with and what
 #                                     the plug-in's editor draws its text in
-#   scripts/install-deps.sh --tests   that, and everything the tests run: the
+#   scripts/install-deps.sh --package that, and what the Debian package is
+#                                     built with (CPack computes its Depends
+#                                     with dpkg-shlibdeps, which needs file)
+#   scripts/install-deps.sh --tests   all that, and everything the tests run: the
 #                                     test and benchmark libraries, the
 #                                     compilers of the sanitizer and fuzzer
 #                                     builds, and the packages of every
@@ -22,6 +25,7 @@ packages=(
   libxcb1-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-dejavu-core fonts-urw-base35
 )
+case "${1:-}" in --package|--tests) packages+=(dpkg-dev file) ;; esac
 if [ "${1:-}" = "--tests" ]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
              libxcb-keysyms1-dev libxcb-xtest0-dev x11-apps clang libclang-rt-14-dev)
@@ -29,8 +33,8 @@ if [ "${1:-}" = "--tests" ]; then
     case "$program" in ''|'#'*) continue ;; esac
     packages+=("$package")
   done < "$here/test-tools.txt"
-elif [ $# -gt 0 ]; then
-  echo "usage: $0 [--tests]" >&2
+elif [ $# -gt 1 ] || { [ $# -eq 1 ] && [ "$1" != --package ]; }; then
+  echo "usage: $0 [--package | --tests]" >&2
   exit 2
 fi
 missing=()

@@ -7,7 +7,7 @@
 #                 sudo, run.sh installs, builds, puts the plug-in in the
 #                 user's ~/.vst and renders the demo; the renderer plays a
 #                 tone through that copy; build/trellisor-editor-png draws the
-#                 editor; the README's package command builds the package;
+#                 editor; the README's package commands build the package;
 #                 the prefix install that install-user.sh suggests works.
 #   the package   in a second clean root, apt-get installs that package by
 #                 its Depends alone, and before anything else is installed
@@ -249,11 +249,11 @@ as_user main newcomer "trellisor/build/trellisor-editor-png editor.png" >"$logs/
 expect_editor_png "$home/editor.png" build/trellisor-editor-png
 say "~/.vst/Trellisor.so is the user's; demo written and heard; a tone rendered through it; editor drawn"
 
-# The README's package command, then the system-wide install that
+# The README's package commands, then the system-wide install that
 # install-user.sh suggests, both from the main job's build folder.
 start=$SECONDS
 deb=trellisor_${version}_amd64.deb
-as_user main newcomer "cd trellisor && cmake -S . -B build && cmake --build build --target package" \
+as_user main newcomer "cd trellisor && ./scripts/install-deps.sh --package && cmake -S . -B build && cmake --build build --target package" \
   >"$logs/package.log" 2>&1 || { tail -n 40 "$logs/package.log" >&2; fail "the package did not build after the main job"; }
 [ -f "$home/trellisor/build/$deb" ] || fail "the package command wrote no build/$deb"
 say "build/$deb built in the main job's root in $((SECONDS - start)) s"
