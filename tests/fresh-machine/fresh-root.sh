@@ -91,6 +91,12 @@ on_exit() {
   exit "$rc"
 }
 trap on_exit EXIT
+# Long steps run as background jobs that the script waits for, so that a
+# signal reaches these traps at once rather than when the step has ended.
+in_background() {
+  "$@" &
+  wait $!
+}
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
@@ -130,7 +136,7 @@ mirror=$( { apt_sources | awk '{ gsub(/\[[^]]*\]/, ""); if ($3 == "bookworm") pr
 [ -n "$mirror" ] || fail "no bookworm suite in this machine's apt sources (/etc/apt/sources.list, /etc/apt/sources.list.d)"
 
 say "commit $commit; Debian mirror $mirror"
-if ! debootstrap --variant=minbase bookworm "$roots/base" "$mirror" >"$logs/debootstrap.log" 2>&1; then
+if ! in_background debootstrap --variant=minbase bookworm "$roots/base" "$mirror" >"$logs/debootstrap.log" 2>&1; then
   tail -n 30 "$logs/debootstrap.log" >&2
   fail "debootstrap --variant=minbase bookworm failed (log: $logs/debootstrap.log)"
 fi
@@ -161,14 +167,14 @@ make_root() {
 as_root() {
   local r=$roots/$1
   shift
-  chroot "$r" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  in_background chroot "$r" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
 # as_user ROOT USER SCRIPT: an ordinary user's login-like environment, in
 # their home folder.
 as_user() {
   local r=$roots/$1 user=$2 script=$3
-  chroot "$r" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i \
+  in_background chroot "$r" /usr/sbin/runuser -u "$user" -- /usr/bin/env -i \
     PATH=/usr/local/bin:/usr/bin:/bin HOME="/home/$user" USER="$user" LOGNAME="$user" LANG=C.UTF-8 \
     /bin/bash -c "cd && $script"
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "RenderError.h"
 
@@ -71,10 +72,15 @@ PluginChoice findPlugin(const std::string& requested, const PluginSearchContext&
     std::vector<PluginChoice> candidates;
     if (!context.programFolder.empty()) {
         candidates.push_back({context.programFolder + kPluginFile, "beside this program"});
-        // P/bin/ -> P/lib/vst/, written without "..".
-        const std::string prefix = folderOf(context.programFolder.substr(0, context.programFolder.size() - 1));
-        if (!prefix.empty())
+        // P/bin/ -> P/lib/vst/, written without "..". Only a folder named
+        // bin is a prefix's: from any other folder (a build tree, a download)
+        // the parent's lib/vst is no installation of this program.
+        const std::string& folder = context.programFolder;
+        constexpr std::string_view kBin = "/bin/";
+        if (folder.ends_with(kBin)) {
+            const std::string prefix = folder.substr(0, folder.size() - kBin.size() + 1);
             candidates.push_back({prefix + "lib/vst/" + kPluginFile, "installed with this program (" + prefix + "lib/vst)"});
+        }
     }
     for (const auto& [folder, origin] : vstFolders(context))
         candidates.push_back({folder + kPluginFile, "found in " + origin});

@@ -2,8 +2,9 @@
 //
 // Order: --plugin as given (a bare name that is no file here is also looked
 // up as NAME and NAME.so in the VST folders); otherwise Trellisor.so beside
-// the program (a build tree keeps both in one folder), then the one of an
-// installation prefix (P/bin/trellisor-render with P/lib/vst/Trellisor.so),
+// the program (a build tree keeps both in one folder), then, for a program
+// in a folder named bin, the one of its installation prefix
+// (P/bin/trellisor-render with P/lib/vst/Trellisor.so),
 // then the folders of LXVST_PATH and VST_PATH, then ~/.vst,
 // /usr/local/lib/vst and /usr/lib/vst. The program's own folder is that of
 // the resolved executable, so a symlink to the renderer finds the plug-in

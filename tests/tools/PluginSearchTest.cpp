@@ -1,0 +1,76 @@
+// The renderer's default plug-in, chosen from its own folder, the
+// environment and the files that exist: each case a small imagined machine.
+#include "PluginSearch.h"
+#include "RenderError.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+struct SearchCase {
+    const char* name;
+    std::string programFolder;
+    std::map<std::string, std::string> environment;
+    std::set<std::string> files;
+    std::string expectedPath;  // empty: no plug-in is found
+    std::string expectedReason;
+};
+
+PluginSearchContext contextFor(const SearchCase& c) {
+    PluginSearchContext context;
+    context.programFolder = c.programFolder;
+    context.getenv = [&c](const char* name) -> const char* {
+        auto it = c.environment.find(name);
+        return it == c.environment.end() ? nullptr : it->second.c_str();
+    };
+    context.isFile = [&c](const std::string& path) { return c.files.count(path) > 0; };
+    return context;
+}
+
+class PluginSearch : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(PluginSearch, ChoosesTheFirstPlaceInTheDocumentedOrder) {
+    const SearchCase& c = GetParam();
+    if (c.expectedPath.empty()) {
+        EXPECT_THROW(findPlugin("", contextFor(c)), RenderError);
+        return;
+    }
+    PluginChoice choice = findPlugin("", contextFor(c));
+    EXPECT_EQ(choice.path, c.expectedPath);
+    EXPECT_NE(choice.reason.find(c.expectedReason), std::string::npos) << choice.reason;
+}
+
+const std::map<std::string, std::string> kHome = {{"HOME", "/home/u"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, PluginSearch,
+    testing::Values(
+        SearchCase{"BesideTheProgramComesFirst", "/home/u/src/build/", kHome,
+                   {"/home/u/src/build/Trellisor.so", "/home/u/.vst/Trellisor.so"},
+                   "/home/u/src/build/Trellisor.so", "beside this program"},
+        SearchCase{"APrefixBinFindsItsLibVst", "/opt/t/bin/", kHome,
+                   {"/opt/t/lib/vst/Trellisor.so", "/home/u/.vst/Trellisor.so"},
+                   "/opt/t/lib/vst/Trellisor.so", "installed with this program (/opt/t/lib/vst)"},
+        SearchCase{"UsrBinFindsUsrLibVst", "/usr/bin/", {}, {"/usr/lib/vst/Trellisor.so"},
+                   "/usr/lib/vst/Trellisor.so", "installed with this program (/usr/lib/vst)"},
+        // A program outside any bin folder (a build tree, an unpacked
+        // download) has no prefix: its parent's lib/vst is not looked at.
+        SearchCase{"ABuildTreeIsNoPrefix", "/home/u/src/build/", kHome,
+                   {"/home/u/src/lib/vst/Trellisor.so", "/home/u/.vst/Trellisor.so"},
+                   "/home/u/.vst/Trellisor.so", "the user's VST folder"},
+        SearchCase{"AFolderMerelyEndingInBinIsNoPrefix", "/home/u/cabin/", kHome,
+                   {"/home/u/lib/vst/Trellisor.so"}, "", ""},
+        SearchCase{"LxvstPathBeforeVstPathBeforeHome", "/x/",
+                   {{"HOME", "/home/u"}, {"LXVST_PATH", "/a:/b/"}, {"VST_PATH", "/c"}},
+                   {"/b/Trellisor.so", "/c/Trellisor.so", "/home/u/.vst/Trellisor.so"},
+                   "/b/Trellisor.so", "from LXVST_PATH"},
+        SearchCase{"LocalBeforeSystem", "/x/", {}, {"/usr/local/lib/vst/Trellisor.so", "/usr/lib/vst/Trellisor.so"},
+                   "/usr/local/lib/vst/Trellisor.so", "the local VST folder"},
+        SearchCase{"NothingAnywhere", "/x/", kHome, {}, "", ""}),
+    [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
