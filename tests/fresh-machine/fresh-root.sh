@@ -219,7 +219,8 @@ cat "$logs/run-without-sudo.log"
 [ "$rc" -ne 0 ] || fail "run.sh without root or sudo exited 0"
 lines=$(grep -c . "$logs/run-without-sudo.log" || true)
 [ "$lines" -eq 1 ] || fail "run.sh without root or sudo printed $lines lines, not one"
-grep -q 'apt-get install .*libsndfile1-dev' "$logs/run-without-sudo.log" ||
+# A clean root lacks at least the compiler and cmake.
+grep -Eq 'apt-get install (.+ )?build-essential( .+)? cmake( |$)' "$logs/run-without-sudo.log" ||
   fail "run.sh without root or sudo did not name the packages to install"
 [ ! -e "$home/trellisor/build" ] && [ ! -e "$home/.vst" ] ||
   fail "run.sh without root or sudo left a build folder or ~/.vst behind"
