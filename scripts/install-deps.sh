@@ -27,8 +27,11 @@ packages=(
 )
 case "${1:-}" in --package|--tests) packages+=(dpkg-dev file) ;; esac
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-             libxcb-keysyms1-dev libxcb-xtest0-dev x11-apps clang libclang-rt-14-dev)
+  # GoogleTest; Google Benchmark (the test command builds the benchmarks
+  # too); the XCB parts the X11 tests use to type and press (XTest, key
+  # symbols); clang and its sanitizer runtimes for the fuzzers.
+  packages+=(libgtest-dev libbenchmark-dev
+             libxcb-keysyms1-dev libxcb-xtest0-dev clang libclang-rt-14-dev)
   while read -r program package _; do
     case "$program" in ''|'#'*) continue ;; esac
     packages+=("$package")

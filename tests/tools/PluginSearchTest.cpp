@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -19,6 +20,8 @@ struct SearchCase {
     std::string expectedPath;  // empty: no plug-in is found
     std::string expectedReason;
 };
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 PluginSearchContext contextFor(const SearchCase& c) {
     PluginSearchContext context;
