@@ -8,25 +8,12 @@
 
 namespace {
 
-constexpr float kDefaultFreqNudge = 0.5f;
-constexpr float kDefaultRegen = 0.25f;
-constexpr float kDefaultType = 0.0f;
-constexpr float kDefaultKeepFreqs = 0.0f;
-constexpr float kDefaultFftSize = 0.0f;
-constexpr float kDefaultThresh = 0.85f;
-constexpr float kDefaultWinType = 0.0f;  // output window off
+constexpr float defaultOf(TrellisorParam index) { return trellisor::param(index).defaultValue; }
 
 }  // namespace
 
 EngineCore::EngineCore() {
-    fFreqNudge.store(kDefaultFreqNudge, std::memory_order_relaxed);
-    fRegen.store(kDefaultRegen, std::memory_order_relaxed);
-    fType.store(kDefaultType, std::memory_order_relaxed);
-    fKeepFreqs.store(kDefaultKeepFreqs, std::memory_order_relaxed);
-    fFftSize.store(kDefaultFftSize, std::memory_order_relaxed);
-    fThresh.store(kDefaultThresh, std::memory_order_relaxed);
-    fWinType.store(kDefaultWinType, std::memory_order_relaxed);
-    lastKeepFreqs = 0.0f;
+    for (const trellisor::ParamInfo& p : trellisor::kParams) setParameter(p.index, p.defaultValue);
 
     for (int k = 0; k < 3; ++k) {
         frameSize[k] = 256 << k;
@@ -47,23 +34,27 @@ EngineCore::EngineCore() {
     initTransformTables();
     isa = trellisor::detectIsa();
 
+    for (int k = 0; k < 3; ++k) {
+        const float invBins = 1.0f / static_cast<float>(binCount[k]);
+        binWidth[k] = halfSampleRate * invBins;
+        for (int j = 0; j < kMaxBins; ++j)
+            binFreqs[k][j] = j < binCount[k] ? (halfSampleRate * static_cast<float>(j)) * invBins : 0.0f;
+    }
+
+    reset();
+}
+
+void EngineCore::reset() {
+    lastKeepFreqs = 0.0f;
     for (float& m : magnitudes) m = 0.0f;
-    trackIncScale = 65536.0f / r;
+    trackIncScale = 65536.0f / kConstructionRate;
 
     for (int k = 0; k < 3; ++k) {
         lastNudgeHz[k] = 0.0f;
         nudgeHz[k] = 0.0f;
-        const float invBins = 1.0f / static_cast<float>(binCount[k]);
-        binWidth[k] = halfSampleRate * invBins;
         for (int j = 0; j < kMaxBins; ++j) {
-            if (j < binCount[k]) {
-                const float f = (halfSampleRate * static_cast<float>(j)) * invBins;
-                measuredFreqs[k][j] = binFreqs[k][j] = f;
-                oscIncrement[k][j] = trellisor::phaseIncrementFor(trackIncScale * f);
-            } else {
-                measuredFreqs[k][j] = binFreqs[k][j] = 0.0f;
-                oscIncrement[k][j] = 0;
-            }
+            measuredFreqs[k][j] = binFreqs[k][j];
+            oscIncrement[k][j] = j < binCount[k] ? trellisor::phaseIncrementFor(trackIncScale * binFreqs[k][j]) : 0;
             oscPhase[k][j] = 0;
         }
     }
@@ -76,13 +67,13 @@ EngineCore::EngineCore() {
     inFill = 0;
     outFill = 0;
 
-    // What the first parameter update gives from the defaults.
-    threshold = std::fmaf(static_cast<float>(std::exp(static_cast<double>(kDefaultThresh))),
+    // What the first parameter update gives from the defaults, as at
+    // construction: the stored parameters take effect at the next frame.
+    threshold = std::fmaf(static_cast<float>(std::exp(static_cast<double>(defaultOf(kThresh)))),
                           -0.18390322f, 0.5f);
-    waveType = trellisor::truncClamp(kDefaultType * 4.0f, 0, kNumWaves - 1);
-    numOscillators = trellisor::truncClamp(kDefaultRegen * static_cast<float>(binCount[0]), 0,
-                                           binCount[0]);
-    frameKeepFreqs = kDefaultKeepFreqs;
+    waveType = trellisor::truncClamp(defaultOf(kType) * 4.0f, 0, kNumWaves - 1);
+    numOscillators = trellisor::truncClamp(defaultOf(kRegen) * static_cast<float>(binCount[0]), 0, binCount[0]);
+    frameKeepFreqs = defaultOf(kKeepFreqs);
 
     // Work buffers start cleared so that nothing reads indeterminate values.
     std::memset(fftReal, 0, sizeof fftReal);

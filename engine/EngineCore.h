@@ -37,6 +37,15 @@ public:
     // The waveform the stored Type selects, 0..4.
     int storedWaveType() const;
 
+    // Back to the state construction leaves, keeping the stored parameters
+    // and the host's sample rate: buffers and phases cleared, increments and
+    // tracking history as new, the start-up delay of kLatency samples to come
+    // again. Audio thread, or while no audio runs; allocates nothing. A
+    // binding whose host starts a plug-in over (LV2's activate, which hosts
+    // call again after deactivate) calls it; the VST 2 effect does not: its
+    // resume has always carried buffers and phases over, and keeps doing so.
+    void reset();
+
     // n samples of in (null: silence) through the FIFOs; the same output to
     // out0 and out1 (either may be null, or equal to in). Any n >= 0.
     void processReplacing(const float* in, float* out0, float* out1, int32_t n);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "TrellisorVersion.h"
 
@@ -11,20 +12,18 @@ namespace {
 constexpr int32_t kNumPrograms = 1;
 constexpr int kProgramNameMax = 23;  // the interface's program-name buffer holds 24 bytes
 
-// Texts per parameter index 0..6; each name is nine characters, each label eight.
-constexpr const char* kParamNames[kNumRealParams] = {
-    "FreqNudge", "  Regen  ", "  Type   ", "keepfreqs", "FFT Size ", " Thresh  ", "Win Type ",
-};
-constexpr const char* kParamLabels[kNumRealParams] = {
-    "   dB   ", " percent", "  TYPE  ", "  on/off", " POINTS ", " Thresh ", "Win Type",
-};
 // The two inert indices have names of their own: hosts that store settings
 // by parameter name (Audacity, MusE) would otherwise let an inert 0.0
 // overwrite Regen, and Regen 0 is silence. Indices outside 0..8 keep the
 // historical answer.
 constexpr const char* kInertNames[kNumParams - kNumRealParams] = {"Unused 1 ", "Unused 2 "};
-constexpr const char* kWaveNames[EngineCore::kNumWaves] = {"Sine", "Tri", "Saw", "Square", "Mixed"};
 constexpr const char* kOutOfRangeName = "  Regen  ";
+
+// A text of the parameter table with its NUL, into the host's buffer.
+void copyText(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
+}
 
 }  // namespace
 
@@ -104,7 +103,7 @@ void Trellisor::getProgramName(char* name) {
 
 void Trellisor::getParameterLabel(int32_t index, char* label) {
     if (label == nullptr || index < 0 || index >= kNumRealParams) return;
-    std::strcpy(label, kParamLabels[index]);
+    copyText(label, trellisor::kParams[index].vst2Label);
 }
 
 // Index 2 names the wave type that the stored Type selects, so the text is
@@ -122,7 +121,7 @@ void Trellisor::getParameterDisplay(int32_t index, char* text) {
             float2string(getParameter(index), text);
             break;
         case kType:
-            std::strcpy(text, kWaveNames[engine.storedWaveType()]);
+            copyText(text, trellisor::waveName(engine.storedWaveType()));
             break;
         default:
             break;
@@ -132,7 +131,7 @@ void Trellisor::getParameterDisplay(int32_t index, char* text) {
 void Trellisor::getParameterName(int32_t index, char* text) {
     if (text == nullptr) return;
     if (index >= 0 && index < kNumRealParams) {
-        std::strcpy(text, kParamNames[index]);
+        copyText(text, trellisor::kParams[index].vst2Name);
     } else if (index >= kNumRealParams && index < kNumParams) {
         std::strcpy(text, kInertNames[index - kNumRealParams]);
     } else {

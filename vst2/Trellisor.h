@@ -7,6 +7,11 @@
 // Threads: setParameter/getParameter from any host thread (forwarded to the
 // core's atomics); processReplacing and process on the audio thread; the
 // texts on the host's UI thread. Nothing here allocates after construction.
+//
+// suspend and resume keep the base's behaviour: the core's buffers, phases
+// and start-up delay carry over a resume, as they always have, so a VST 2
+// session sounds as it did. (The LV2 binding starts the core over at
+// activate instead, since LV2 hosts expect a plug-in to start afresh there.)
 #pragma once
 
 #include <cstdint>

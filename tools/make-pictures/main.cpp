@@ -11,6 +11,7 @@
 // Both may be given together. Exit status 0 on success, 1 when a file cannot
 // be written, 2 for a usage error.
 #include "Artwork.h"
+#include "TrellisorParams.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,14 +27,14 @@ int usage() {
     return 2;
 }
 
-bool parseValues(char const* text, float values[7]) {
-    for (int i = 0; i < 7; ++i) {
+bool parseValues(char const* text, float values[kNumRealParams]) {
+    for (int i = 0; i < kNumRealParams; ++i) {
         char* end = nullptr;
         float v = std::strtof(text, &end);
         if (end == text || v < 0.0f || v > 1.0f) return false;
         values[i] = v;
         text = end;
-        if (i < 6) {
+        if (i < kNumRealParams - 1) {
             if (*text != ',') return false;
             ++text;
         }
@@ -47,7 +48,9 @@ int main(int argc, char** argv) {
     std::string out, preview;
     int zoom = 1;
     // The effect's defaults, Win Type shown on.
-    float values[7] = {0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.85f, 1.0f};
+    float values[kNumRealParams];
+    for (auto const& p : trellisor::kParams) values[p.index] = p.defaultValue;
+    values[kWinType] = 1.0f;
     for (int i = 1; i < argc; ++i) {
         auto arg = [&](char const* name) { return std::strcmp(argv[i], name) == 0 && i + 1 < argc; };
         if (arg("--out")) {
