@@ -106,6 +106,12 @@ remove_roots || fail "the roots of an earlier run could not be removed"
 rm -rf "$logs"
 mkdir -p "$roots" "$logs"
 
+# The clone is read as root, and the repository may be a user's (the test
+# command run through sudo): a configuration of the test's own names it safe
+# for git, which otherwise refuses a repository another user owns.
+source_repo=$(cd "$source_repo" && pwd -P)
+export GIT_CONFIG_GLOBAL=$work/gitconfig
+printf '[safe]\n\tdirectory = %s\n\tdirectory = %s/.git\n' "$source_repo" "$source_repo" >"$GIT_CONFIG_GLOBAL"
 commit=$(git -C "$source_repo" rev-parse HEAD)
 if [ -n "$(git -C "$source_repo" status --porcelain --untracked-files=no)" ]; then
   echo "note: $source_repo has uncommitted changes; the roots get commit $commit without them"
