@@ -50,6 +50,7 @@ struct ParamInfo {
     std::span<const ScalePoint> points;
     std::string_view vst2Name;   // exactly nine characters, as VST 2 hosts show it
     std::string_view vst2Label;  // exactly eight characters
+    std::string_view description;  // one line, for plug-in descriptions
 };
 
 inline constexpr ScalePoint kTypePoints[] = {
@@ -59,14 +60,21 @@ inline constexpr ScalePoint kFftSizePoints[] = {{0.0f, "256"}, {0.5f, "512"}, {1
 
 // By index: kParams[i].index == i.
 inline constexpr ParamInfo kParams[kNumRealParams] = {
-    {kFreqNudge, "freq_nudge", "FreqNudge", 0.5f, ParamKind::kContinuous, {}, "FreqNudge", "   dB   "},
-    {kRegen, "regen", "Regen", 0.25f, ParamKind::kContinuous, {}, "  Regen  ", " percent"},
-    {kType, "type", "Type", 0.0f, ParamKind::kEnumeration, kTypePoints, "  Type   ", "  TYPE  "},
-    {kKeepFreqs, "keep_freqs", "keepfreqs", 0.0f, ParamKind::kToggle, {}, "keepfreqs", "  on/off"},
-    {kFftSize, "fft_size", "FFT Size", 0.0f, ParamKind::kEnumeration, kFftSizePoints, "FFT Size ", " POINTS "},
-    {kThresh, "thresh", "Thresh", 0.85f, ParamKind::kContinuous, {}, " Thresh  ", " Thresh "},
+    {kFreqNudge, "freq_nudge", "FreqNudge", 0.5f, ParamKind::kContinuous, {}, "FreqNudge", "   dB   ",
+     "Shifts every rebuilt partial by the same number of hertz: 0.5 leaves them in place"},
+    {kRegen, "regen", "Regen", 0.25f, ParamKind::kContinuous, {}, "  Regen  ", " percent",
+     "How much of the spectrum is rebuilt, from the bottom up: 0 is silence, 1 the whole range"},
+    {kType, "type", "Type", 0.0f, ParamKind::kEnumeration, kTypePoints, "  Type   ", "  TYPE  ",
+     "The waveform of the oscillators that rebuild the partials"},
+    {kKeepFreqs, "keep_freqs", "keepfreqs", 0.0f, ParamKind::kToggle, {}, "keepfreqs", "  on/off",
+     "Off: partials sit on the centres of their bands; on: they follow the frequencies measured in the input"},
+    {kFftSize, "fft_size", "FFT Size", 0.0f, ParamKind::kEnumeration, kFftSizePoints, "FFT Size ", " POINTS ",
+     "Frame length in samples: short frames follow attacks, long ones resolve pitch"},
+    {kThresh, "thresh", "Thresh", 0.85f, ParamKind::kContinuous, {}, " Thresh  ", " Thresh ",
+     "How loud a partial must be to be rebuilt: higher lets quieter partials through"},
     // The output window starts off.
-    {kWinType, "win_type", "Win Type", 0.0f, ParamKind::kToggle, {}, "Win Type ", "Win Type"},
+    {kWinType, "win_type", "Win Type", 0.0f, ParamKind::kToggle, {}, "Win Type ", "Win Type",
+     "Fades every output frame in and out"},
 };
 
 constexpr const ParamInfo& param(TrellisorParam index) { return kParams[index]; }

@@ -15,12 +15,12 @@
 # is installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# The main job: compiler and build tools, the libraries the plug-in and the
-# renderer link, and the faces the editor asks fontconfig for ("DejaVu Sans";
-# "Helvetica" and "Symbol", which fontconfig maps to URW's Nimbus Sans and
-# Standard Symbols PS).
+# The main job: compiler and build tools, the libraries the plug-ins and the
+# renderer link, the LV2 specification's headers, and the faces the editor
+# asks fontconfig for ("DejaVu Sans"; "Helvetica" and "Symbol", which
+# fontconfig maps to URW's Nimbus Sans and Standard Symbols PS).
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config lv2-dev
   libsndfile1-dev libcli11-dev
   libxcb1-dev libfreetype-dev libfontconfig-dev libpng-dev
   fonts-dejavu-core fonts-urw-base35
@@ -29,8 +29,9 @@ case "${1:-}" in --package|--tests) packages+=(dpkg-dev file) ;; esac
 if [ "${1:-}" = "--tests" ]; then
   # GoogleTest; Google Benchmark (the test command builds the benchmarks
   # too); the XCB parts the X11 tests use to type and press (XTest, key
-  # symbols); clang and its sanitizer runtimes for the fuzzers.
-  packages+=(libgtest-dev libbenchmark-dev
+  # symbols); clang and its sanitizer runtimes for the fuzzers; lilv,
+  # through which the LV2 tests read the bundle back.
+  packages+=(libgtest-dev libbenchmark-dev liblilv-dev
              libxcb-keysyms1-dev libxcb-xtest0-dev clang libclang-rt-14-dev)
   while read -r program package _; do
     case "$program" in ''|'#'*) continue ;; esac

@@ -1,0 +1,42 @@
+#include "TrellisorLv2.h"
+
+namespace trellisor::lv2 {
+
+TrellisorLv2::TrellisorLv2(double sampleRate) { core_.setSampleRate(static_cast<float>(sampleRate)); }
+
+void TrellisorLv2::connectPort(uint32_t port, void* location) {
+    switch (port) {
+        case kIn1: in1_ = static_cast<const float*>(location); break;
+        case kIn2: break;  // the effect listens to the first input only
+        case kOut1: out1_ = static_cast<float*>(location); break;
+        case kOut2: out2_ = static_cast<float*>(location); break;
+        case kLatency: latency_ = static_cast<float*>(location); break;
+        default:
+            if (port >= kFirstControl && port < kLatency)
+                controls_[port - kFirstControl] = static_cast<const float*>(location);
+            break;
+    }
+}
+
+void TrellisorLv2::activate() { core_.reset(); }
+
+void TrellisorLv2::run(uint32_t frames) {
+    for (int i = 0; i < kNumRealParams; ++i) {
+        if (controls_[i] != nullptr) core_.setParameter(i, *controls_[i]);
+    }
+    // The core takes either output null, and either equal to the input; a
+    // missing input is silence. A block of 0 frames still starts the delay
+    // line, as the first block does in every format; blocks beyond the
+    // core's int32_t count arrive in parts.
+    constexpr uint32_t kLargestPart = 0x40000000u;
+    uint32_t done = 0;
+    do {
+        const uint32_t part = frames - done < kLargestPart ? frames - done : kLargestPart;
+        core_.processReplacing(in1_ != nullptr ? in1_ + done : nullptr, out1_ != nullptr ? out1_ + done : nullptr,
+                               out2_ != nullptr ? out2_ + done : nullptr, static_cast<int32_t>(part));
+        done += part;
+    } while (done < frames);
+    if (latency_ != nullptr) *latency_ = static_cast<float>(kLatencyFrames);
+}
+
+}  // namespace trellisor::lv2

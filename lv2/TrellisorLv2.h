@@ -1,0 +1,42 @@
+// The LV2 plug-in instance: the engine core behind the plug-in's ports.
+// It only translates: ports in, the core's calls, ports out.
+//
+// Threads, as LV2 defines them: construction and destruction (instantiate,
+// cleanup) on a thread of the host's choosing, never during run;
+// connectPort, activate and run on the audio thread (or while no audio
+// runs). run allocates, locks, waits and writes to no file.
+#pragma once
+
+#include <cstdint>
+
+#include "EngineCore.h"
+#include "Lv2Plugin.h"
+
+namespace trellisor::lv2 {
+
+class TrellisorLv2 {
+public:
+    // Any sample rate: the tracking mode reads it, the fixed-bin mode keeps
+    // its 44.1 kHz grid, as in every format.
+    explicit TrellisorLv2(double sampleRate);
+
+    // Ports outside kNumPorts are ignored; a null location disconnects.
+    void connectPort(uint32_t port, void* location);
+    // LV2 hosts start a plug-in over here (and again after deactivate): the
+    // core forgets its buffers and phases and keeps the controls.
+    void activate();
+    // Reads the controls once, hands them to the core as the exact floats,
+    // runs `frames` samples (in place or not) and writes the latency.
+    void run(uint32_t frames);
+
+private:
+    static_assert(kLatencyFrames == EngineCore::kLatency, "the latency the plug-in reports is the engine's");
+    EngineCore core_;
+    const float* in1_ = nullptr;
+    float* out1_ = nullptr;
+    float* out2_ = nullptr;
+    const float* controls_[kNumRealParams] = {};
+    float* latency_ = nullptr;
+};
+
+}  // namespace trellisor::lv2

@@ -1,0 +1,157 @@
+// Writes the bundle's Turtle from the parameter table, the plug-in's port
+// layout and the project's version: manifest.ttl and the plug-in's file.
+//   trellisor-lv2-turtle BUNDLE_FOLDER
+// Run by the build; the files are never written by hand. The vocabulary's
+// URIs come from the LV2 specification's own headers.
+#include <lv2/core/lv2.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/units/units.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "Lv2Plugin.h"
+#include "TrellisorParams.h"
+
+namespace {
+
+using namespace trellisor::lv2;
+using trellisor::ParamKind;
+
+// The shortest decimal that reads back as exactly this float, always with a
+// decimal point (Turtle reads "1" as an integer).
+std::string decimal(float value) {
+    char text[32];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    std::string out(text, end);
+    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    return out;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string manifest() {
+    std::ostringstream t;
+    t << "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
+      << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n"
+      << "<" << kPluginUri << ">\n"
+      << "    a lv2:Plugin ;\n"
+      << "    lv2:binary <" << kDspBinary << "> ;\n"
+      << "    rdfs:seeAlso <" << kPluginTurtle << "> .\n";
+    return t.str();
+}
+
+void audioPort(std::ostringstream& t, uint32_t index, bool input, std::string_view symbol, std::string_view name,
+               std::string_view comment, bool optional) {
+    t << "    [\n"
+      << "        a lv2:" << (input ? "InputPort" : "OutputPort") << ", lv2:AudioPort ;\n"
+      << "        lv2:index " << index << " ;\n"
+      << "        lv2:symbol " << quoted(symbol) << " ;\n"
+      << "        lv2:name " << quoted(name) << " ;\n";
+    if (optional) t << "        lv2:portProperty lv2:connectionOptional ;\n";
+    t << "        rdfs:comment " << quoted(comment) << "\n"
+      << "    ] ,\n";
+}
+
+void controlPort(std::ostringstream& t, const trellisor::ParamInfo& p) {
+    t << "    [\n"
+      << "        a lv2:InputPort, lv2:ControlPort ;\n"
+      << "        lv2:index " << kFirstControl + p.index << " ;\n"
+      << "        lv2:symbol " << quoted(p.symbol) << " ;\n"
+      << "        lv2:name " << quoted(p.name) << " ;\n"
+      << "        lv2:default " << decimal(p.defaultValue) << " ;\n"
+      << "        lv2:minimum 0.0 ;\n"
+      << "        lv2:maximum 1.0 ;\n";
+    switch (p.kind) {
+        case ParamKind::kContinuous: break;
+        case ParamKind::kToggle: t << "        lv2:portProperty lv2:toggled ;\n"; break;
+        case ParamKind::kEnumeration:
+            t << "        lv2:portProperty lv2:enumeration";
+            // A new frame size restarts the frames: an audible step.
+            if (p.index == kFftSize) t << ", pprops:causesArtifacts";
+            t << " ;\n";
+            for (size_t i = 0; i < p.points.size(); ++i) {
+                t << (i == 0 ? "        lv2:scalePoint " : "            ")
+                  << "[ rdfs:label " << quoted(p.points[i].label) << " ; rdf:value " << decimal(p.points[i].value)
+                  << " ]" << (i + 1 < p.points.size() ? " ,\n" : " ;\n");
+            }
+            break;
+    }
+    t << "        rdfs:comment " << quoted(p.description) << "\n"
+      << "    ] ,\n";
+}
+
+std::string plugin() {
+    std::ostringstream t;
+    t << "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+      << "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+      << "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
+      << "@prefix pprops: <" LV2_PORT_PROPS_PREFIX "> .\n"
+      << "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+      << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+      << "@prefix units: <" LV2_UNITS_PREFIX "> .\n\n"
+      << "<" << kPluginUri << ">\n"
+      << "    a lv2:SpectralPlugin, doap:Project ;\n"
+      << "    doap:name " << quoted(kName) << " ;\n"
+      << "    doap:license <http://opensource.org/licenses/MIT> ;\n"
+      << "    doap:maintainer [ foaf:name " << quoted(kMaintainer) << " ] ;\n"
+      << "    lv2:minorVersion " << kMinorVersion << " ;\n"
+      << "    lv2:microVersion " << kMicroVersion << " ;\n"
+      << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
+      << "    rdfs:comment \"Spectral resynthesis: cuts the input into FFT frames and rebuilds it with a bank of "
+         "wave-table oscillators, one per bin. Version "
+      << trellisor::kVersionText << ".\" ;\n"
+      << "    lv2:port\n";
+    audioPort(t, kIn1, true, "in_1", "In 1", "The input the effect listens to", false);
+    audioPort(t, kIn2, true, "in_2", "In 2", "Ignored: the effect rebuilds the first input only", true);
+    audioPort(t, kOut1, false, "out_1", "Out 1",
+              "The rebuilt sound, " + std::to_string(kLatencyFrames) + " samples after the input", false);
+    audioPort(t, kOut2, false, "out_2", "Out 2", "The same signal as Out 1", false);
+    for (const auto& p : trellisor::kParams) controlPort(t, p);
+    t << "    [\n"
+      << "        a lv2:OutputPort, lv2:ControlPort ;\n"
+      << "        lv2:index " << kLatency << " ;\n"
+      << "        lv2:symbol \"latency\" ;\n"
+      << "        lv2:name \"Latency\" ;\n"
+      << "        lv2:designation lv2:latency ;\n"
+      << "        lv2:portProperty lv2:reportsLatency, lv2:integer, pprops:notOnGUI ;\n"
+      << "        units:unit units:frame ;\n"
+      << "        lv2:minimum 0 ;\n"
+      << "        lv2:maximum " << kLatencyFrames << " ;\n"
+      << "        rdfs:comment \"How late the output is: always " << kLatencyFrames << " samples\"\n"
+      << "    ] .\n";
+    return t.str();
+}
+
+bool write(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "trellisor-lv2-turtle: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s BUNDLE_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    return write(folder + "manifest.ttl", manifest()) && write(folder + std::string(kPluginTurtle), plugin()) ? 0 : 1;
+}

@@ -1,0 +1,182 @@
+// The built bundle read back as hosts read it, through the lilv library,
+// with LV2_PATH naming the build's bundle folder alone: identity, version,
+// and every port against the parameter table and the port layout, defaults
+// as exact floats.
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/core/lv2.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/units/units.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Lv2Plugin.h"
+#include "TrellisorParams.h"
+
+namespace {
+
+using namespace trellisor::lv2;
+
+class Lv2Bundle : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("LV2_PATH", TRELLISOR_LV2_FOLDER, 1);
+        world_ = lilv_world_new();
+        lilv_world_load_all(world_);
+    }
+    static void TearDownTestSuite() {
+        lilv_world_free(world_);
+        world_ = nullptr;
+    }
+    void SetUp() override {
+        LilvNode* uri = lilv_new_uri(world_, kPluginUri);
+        plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), uri);
+        lilv_node_free(uri);
+        ASSERT_NE(plugin_, nullptr) << kPluginUri << " is not in " << TRELLISOR_LV2_FOLDER;
+    }
+    // A node the test owns, freed at its end.
+    const LilvNode* node(const char* uri) {
+        nodes_.push_back(lilv_new_uri(world_, uri));
+        return nodes_.back();
+    }
+    void TearDown() override {
+        for (LilvNode* n : nodes_) lilv_node_free(n);
+    }
+    const LilvPort* port(uint32_t index) { return lilv_plugin_get_port_by_index(plugin_, index); }
+    std::string symbol(uint32_t index) { return lilv_node_as_string(lilv_port_get_symbol(plugin_, port(index))); }
+    std::string name(uint32_t index) {
+        LilvNode* n = lilv_port_get_name(plugin_, port(index));
+        std::string s = n != nullptr ? lilv_node_as_string(n) : "";
+        lilv_node_free(n);
+        return s;
+    }
+    bool has(uint32_t index, const char* property) {
+        return lilv_port_has_property(plugin_, port(index), node(property));
+    }
+    bool is(uint32_t index, const char* cls) { return lilv_port_is_a(plugin_, port(index), node(cls)); }
+
+    static LilvWorld* world_;
+    const LilvPlugin* plugin_ = nullptr;
+    std::vector<LilvNode*> nodes_;
+};
+
+LilvWorld* Lv2Bundle::world_ = nullptr;
+
+TEST_F(Lv2Bundle, IsTheBuildsAndNamesItself) {
+    const std::string bundle = lilv_node_as_uri(lilv_plugin_get_bundle_uri(plugin_));
+    EXPECT_EQ(bundle, "file://" TRELLISOR_LV2_BUNDLE "/");
+    LilvNode* n = lilv_plugin_get_name(plugin_);
+    EXPECT_STREQ(lilv_node_as_string(n), "Trellisor");
+    lilv_node_free(n);
+    LilvNode* author = lilv_plugin_get_author_name(plugin_);
+    ASSERT_NE(author, nullptr);
+    EXPECT_EQ(std::string(lilv_node_as_string(author)), kMaintainer);
+    lilv_node_free(author);
+    LilvNodes* license = lilv_plugin_get_value(plugin_, node("http://usefulinc.com/ns/doap#license"));
+    ASSERT_NE(license, nullptr);
+    EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get_first(license)), "http://opensource.org/licenses/MIT");
+    lilv_nodes_free(license);
+    EXPECT_EQ(lilv_nodes_size(lilv_plugin_get_required_features(plugin_)), 0u);
+}
+
+TEST_F(Lv2Bundle, VersionIsTheProjectsFoldedIntoAnEvenMinor) {
+    LilvNodes* minor = lilv_plugin_get_value(plugin_, node(LV2_CORE__minorVersion));
+    LilvNodes* micro = lilv_plugin_get_value(plugin_, node(LV2_CORE__microVersion));
+    ASSERT_NE(minor, nullptr);
+    ASSERT_NE(micro, nullptr);
+    const int minorValue = lilv_node_as_int(lilv_nodes_get_first(minor));
+    EXPECT_EQ(minorValue, 65536 * trellisor::kVersionMajor + 256 * trellisor::kVersionMinor +
+                              2 * trellisor::kVersionPatch);
+    EXPECT_EQ(minorValue % 2, 0) << "an odd minor version reads as a development build";
+    EXPECT_EQ(lilv_node_as_int(lilv_nodes_get_first(micro)), 0);
+    lilv_nodes_free(minor);
+    lilv_nodes_free(micro);
+}
+
+TEST_F(Lv2Bundle, AudioPortsInTheirOrder) {
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin_), kNumPorts);
+    const struct {
+        uint32_t index;
+        const char* symbol;
+        bool input;
+    } audio[] = {{kIn1, "in_1", true}, {kIn2, "in_2", true}, {kOut1, "out_1", false}, {kOut2, "out_2", false}};
+    for (const auto& a : audio) {
+        SCOPED_TRACE(a.symbol);
+        EXPECT_EQ(symbol(a.index), a.symbol);
+        EXPECT_TRUE(is(a.index, LV2_CORE__AudioPort));
+        EXPECT_TRUE(is(a.index, a.input ? LV2_CORE__InputPort : LV2_CORE__OutputPort));
+        EXPECT_EQ(has(a.index, LV2_CORE__connectionOptional), a.index == kIn2);
+    }
+}
+
+TEST_F(Lv2Bundle, ControlPortsAreTheParameterTable) {
+    for (const auto& p : trellisor::kParams) {
+        const uint32_t index = kFirstControl + p.index;
+        SCOPED_TRACE(std::string(p.symbol));
+        EXPECT_EQ(symbol(index), p.symbol);
+        EXPECT_EQ(name(index), p.name);
+        EXPECT_TRUE(is(index, LV2_CORE__ControlPort));
+        EXPECT_TRUE(is(index, LV2_CORE__InputPort));
+        LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+        lilv_port_get_range(plugin_, port(index), &def, &min, &max);
+        ASSERT_TRUE(def != nullptr && min != nullptr && max != nullptr);
+        EXPECT_EQ(lilv_node_as_float(def), p.defaultValue) << "the default must read back as the engine's float";
+        EXPECT_EQ(lilv_node_as_float(min), 0.0f);
+        EXPECT_EQ(lilv_node_as_float(max), 1.0f);
+        lilv_node_free(def);
+        lilv_node_free(min);
+        lilv_node_free(max);
+
+        EXPECT_EQ(has(index, LV2_CORE__toggled), p.kind == trellisor::ParamKind::kToggle);
+        EXPECT_EQ(has(index, LV2_CORE__enumeration), p.kind == trellisor::ParamKind::kEnumeration);
+        EXPECT_EQ(has(index, LV2_PORT_PROPS__causesArtifacts), p.index == kFftSize);
+        // The normalised value has no unit of its own.
+        LilvNodes* unit = lilv_port_get_value(plugin_, port(index), node(LV2_UNITS__unit));
+        EXPECT_EQ(unit, nullptr);
+        lilv_nodes_free(unit);
+        LilvNodes* comment = lilv_port_get_value(plugin_, port(index), node("http://www.w3.org/2000/01/rdf-schema#comment"));
+        ASSERT_NE(comment, nullptr);
+        EXPECT_EQ(std::string(lilv_node_as_string(lilv_nodes_get_first(comment))), p.description);
+        lilv_nodes_free(comment);
+
+        std::vector<std::pair<float, std::string>> points;
+        if (LilvScalePoints* sp = lilv_port_get_scale_points(plugin_, port(index))) {
+            LILV_FOREACH(scale_points, i, sp) {
+                const LilvScalePoint* point = lilv_scale_points_get(sp, i);
+                points.emplace_back(lilv_node_as_float(lilv_scale_point_get_value(point)),
+                                    lilv_node_as_string(lilv_scale_point_get_label(point)));
+            }
+            lilv_scale_points_free(sp);
+        }
+        std::sort(points.begin(), points.end());
+        ASSERT_EQ(points.size(), p.points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].first, p.points[i].value);
+            EXPECT_EQ(points[i].second, p.points[i].label);
+        }
+    }
+}
+
+TEST_F(Lv2Bundle, LatencyPortReportsFramesOffTheGui) {
+    ASSERT_TRUE(lilv_plugin_has_latency(plugin_));
+    EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin_), kLatency);
+    EXPECT_EQ(symbol(kLatency), "latency");
+    EXPECT_TRUE(is(kLatency, LV2_CORE__ControlPort));
+    EXPECT_TRUE(is(kLatency, LV2_CORE__OutputPort));
+    EXPECT_TRUE(has(kLatency, LV2_CORE__reportsLatency));
+    EXPECT_TRUE(has(kLatency, LV2_CORE__integer));
+    EXPECT_TRUE(has(kLatency, LV2_PORT_PROPS__notOnGUI));
+    LilvNodes* designation = lilv_port_get_value(plugin_, port(kLatency), node(LV2_CORE__designation));
+    ASSERT_NE(designation, nullptr);
+    EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get_first(designation)), LV2_CORE__latency);
+    lilv_nodes_free(designation);
+    LilvNodes* unit = lilv_port_get_value(plugin_, port(kLatency), node(LV2_UNITS__unit));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get_first(unit)), LV2_UNITS__frame);
+    lilv_nodes_free(unit);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The DSP module as a host meets it: dlopen, lv2_descriptor, instantiate,
+// connect_port, activate, run, cleanup. Its output against the VST 2
+// effect's (the same core behind another binding), the latency port, in-place
+// and missing buffers, a wrong URI, activate after a run, and instance cycles
+// that leave descriptors and heap where they were.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "FakeHost.h"
+#include "Lv2Host.h"
+#include "SignalHelpers.h"
+#include "Trellisor.h"
+
+namespace {
+
+using namespace lv2test;
+
+class Lv2Descriptor : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(module_.descriptor(), nullptr) << module_.error();
+        d_ = module_.descriptor();
+    }
+    Lv2Module module_;
+    const LV2_Descriptor* d_ = nullptr;
+};
+
+std::vector<float> testSignal(size_t n) {
+    auto x = signals::sine(n, 523.0, signals::kRate, 0.4f);
+    const auto noise = signals::noise(n, 11, 0.1f);
+    for (size_t i = 0; i < n; ++i) x[i] += noise[i];
+    return x;
+}
+
+TEST_F(Lv2Descriptor, OneDescriptorWithThePluginUri) {
+    EXPECT_STREQ(d_->URI, kPluginUri);
+    EXPECT_EQ(module_.secondDescriptor(), nullptr);
+    EXPECT_EQ(d_->extension_data("http://lv2plug.in/ns/ext/state#interface"), nullptr);
+}
+
+TEST_F(Lv2Descriptor, AnotherUriIsRefused) {
+    LV2_Descriptor other = *d_;
+    other.URI = "urn:kestova:something-else";
+    const LV2_Feature* none[] = {nullptr};
+    EXPECT_EQ(d_->instantiate(&other, 44100.0, TRELLISOR_LV2_BUNDLE "/", none), nullptr);
+}
+
+TEST_F(Lv2Descriptor, RunOfNothingReportsTheLatency) {
+    Lv2Instance p(d_, 44100.0, 16);
+    ASSERT_NE(p.handle(), nullptr);
+    p.run(0);
+    EXPECT_EQ(p.latency, 1024.0f);
+    p.latency = 0.0f;
+    p.run(7);
+    EXPECT_EQ(p.latency, 1024.0f);
+}
+
+struct Setting {
+    const char* name;
+    float values[kNumRealParams];
+    double rate;
+};
+
+class Lv2AgainstVst2 : public testing::TestWithParam<Setting> {};
+
+// The same core behind both bindings: every sample equal, whatever the
+// blocks on either side.
+TEST_P(Lv2AgainstVst2, EverySampleEqualsTheVst2Effects) {
+    Lv2Module module;
+    ASSERT_NE(module.descriptor(), nullptr) << module.error();
+    const Setting& s = GetParam();
+    const auto input = testSignal(30000);
+
+    Lv2Instance p(module.descriptor(), s.rate, 5000);
+    ASSERT_NE(p.handle(), nullptr);
+    std::memcpy(p.controls, s.values, sizeof p.controls);
+    std::vector<float> lv2Second;
+    const auto lv2 = p.render(input, {1, 4096, 37, 512, 0, 3000}, &lv2Second);
+
+    auto fx = std::make_unique<Trellisor>(&FakeHost::callback);
+    fx->setSampleRate(static_cast<float>(s.rate));
+    for (int i = 0; i < kNumRealParams; ++i) fx->setParameter(i, s.values[i]);
+    std::vector<float> vst0(input.size()), vst1(input.size()), in(input);
+    for (size_t pos = 0; pos < input.size(); pos += 512) {
+        const int32_t n = static_cast<int32_t>(std::min<size_t>(512, input.size() - pos));
+        float* ins[2] = {in.data() + pos, in.data() + pos};
+        float* outs[2] = {vst0.data() + pos, vst1.data() + pos};
+        fx->processReplacing(ins, outs, n);
+    }
+    EXPECT_EQ(std::memcmp(lv2.data(), vst0.data(), lv2.size() * sizeof(float)), 0) << s.name;
+    EXPECT_EQ(std::memcmp(lv2Second.data(), vst1.data(), lv2.size() * sizeof(float)), 0) << s.name;
+    EXPECT_GT(signals::rms(lv2, 2048), 0.005) << s.name << ": the setting must sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Lv2AgainstVst2,
+    testing::Values(Setting{"Defaults", {0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.85f, 0.0f}, 44100.0},
+                    Setting{"TrackingWindow1024Saw", {0.2f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f}, 44100.0},
+                    Setting{"Fixed512MixedShifted", {0.9f, 0.6f, 1.0f, 0.0f, 0.5f, 0.95f, 0.0f}, 48000.0},
+                    Setting{"Tracking256Square48k", {0.37f, 0.8f, 0.75f, 1.0f, 0.0f, 0.9f, 1.0f}, 48000.0}),
+    [](const testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
+
+TEST_F(Lv2Descriptor, InPlaceBuffersGiveWhatSeparateOnesGive) {
+    const auto input = testSignal(20000);
+    Lv2Instance separate(d_, 44100.0, 20000);
+    separate.controls[kRegen] = 1.0f;
+    separate.controls[kKeepFreqs] = 1.0f;
+    const auto expected = separate.render(input, {333});
+
+    Lv2Instance inPlace(d_, 44100.0, 20000);
+    inPlace.controls[kRegen] = 1.0f;
+    inPlace.controls[kKeepFreqs] = 1.0f;
+    std::vector<float> buffer(input);
+    std::vector<float> second(input.size());
+    inPlace.connect(kOut1, buffer.data());
+    inPlace.connect(kOut2, second.data());
+    for (size_t pos = 0; pos < buffer.size(); pos += 333) {
+        const uint32_t n = static_cast<uint32_t>(std::min<size_t>(333, buffer.size() - pos));
+        inPlace.connect(kIn1, buffer.data() + pos);
+        inPlace.connect(kOut1, buffer.data() + pos);
+        inPlace.connect(kOut2, second.data() + pos);
+        inPlace.run(n);
+    }
+    EXPECT_EQ(std::memcmp(buffer.data(), expected.data(), buffer.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(second.data(), expected.data(), second.size() * sizeof(float)), 0);
+}
+
+// in_2 is optional: a host may leave it unconnected (lv2proc passes NULL),
+// and what it holds never matters.
+TEST_F(Lv2Descriptor, TheSecondInputMayBeMissingAndIsIgnored) {
+    const auto input = testSignal(12000);
+    Lv2Instance a(d_, 44100.0, 12000);
+    const auto expected = a.render(input, {512});
+
+    Lv2Instance b(d_, 44100.0, 12000);
+    b.connect(kIn2, nullptr);
+    EXPECT_EQ(std::memcmp(b.render(input, {512}).data(), expected.data(), expected.size() * sizeof(float)), 0);
+
+    Lv2Instance c(d_, 44100.0, 12000);
+    std::fill(c.in2.begin(), c.in2.end(), 0.9f);
+    EXPECT_EQ(std::memcmp(c.render(input, {512}).data(), expected.data(), expected.size() * sizeof(float)), 0);
+}
+
+// LV2 hosts start a plug-in over with activate (Ardour after its latency
+// probe): afterwards it sounds as a new instance does.
+TEST_F(Lv2Descriptor, ActivateAfterARunGivesTheNewInstancesOutput) {
+    const auto input = testSignal(15000);
+    Lv2Instance fresh(d_, 48000.0, 15000);
+    fresh.controls[kKeepFreqs] = 1.0f;
+    fresh.controls[kRegen] = 0.7f;
+    const auto expected = fresh.render(input, {256});
+
+    Lv2Instance used(d_, 48000.0, 15000);
+    used.controls[kFftSize] = 1.0f;
+    used.render(testSignal(7777), {100});
+    used.controls[kKeepFreqs] = 1.0f;
+    used.controls[kRegen] = 0.7f;
+    used.controls[kFftSize] = 0.0f;
+    used.render(input, {999});
+    d_->deactivate(used.handle());
+    used.activate();
+    const auto again = used.render(input, {256});
+    EXPECT_EQ(std::memcmp(again.data(), expected.data(), expected.size() * sizeof(float)), 0);
+}
+
+size_t openDescriptors() {
+    size_t n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d) != nullptr) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+TEST_F(Lv2Descriptor, InstanceCyclesLeaveDescriptorsAndHeapWhereTheyWere) {
+    const auto cycle = [&] {
+        Lv2Instance p(d_, 44100.0, 1024);
+        ASSERT_NE(p.handle(), nullptr);
+        p.run(1024);
+    };
+    cycle();  // first-use costs of the C library are not the instance's
+    const size_t descriptors = openDescriptors();
+    const size_t heap = mallinfo2().uordblks;
+    for (int i = 0; i < 300; ++i) cycle();
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_EQ(openDescriptors(), descriptors);
+    // One instance is about 1.6 MiB: 300 leaked would be far beyond this.
+    EXPECT_LT(after > heap ? after - heap : 0, 64u * 1024u);
+}
+
+}  // namespace

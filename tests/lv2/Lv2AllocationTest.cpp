@@ -1,0 +1,63 @@
+// run allocates nothing: this executable links the counting allocator
+// (tests/support/AllocationCounter.h), whose functions the dlopen'ed module
+// binds to as well, and runs blocks of 0 to 8192 samples while the controls
+// change, in both analyses and every size.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "Lv2Host.h"
+#include "SignalHelpers.h"
+
+namespace {
+
+using namespace lv2test;
+
+TEST(Lv2Allocations, NoneInRunWhileTheControlsChange) {
+    Lv2Module module;
+    ASSERT_NE(module.descriptor(), nullptr) << module.error();
+    // The counter sees the module's own allocations: instantiate makes one.
+    const LV2_Descriptor* d = module.descriptor();
+    const LV2_Feature* none[] = {nullptr};
+    long atInstantiate = 0;
+    {
+        CountAllocations counter;
+        LV2_Handle h = d->instantiate(d, 44100.0, TRELLISOR_LV2_BUNDLE "/", none);
+        atInstantiate = counter.count();
+        d->cleanup(h);
+    }
+    EXPECT_GT(atInstantiate, 0);
+
+    auto p = std::make_unique<Lv2Instance>(d, 44100.0, 8192);
+    ASSERT_NE(p->handle(), nullptr);
+    const auto tone = signals::sine(8192, 880.0, signals::kRate, 0.5f);
+    std::copy(tone.begin(), tone.end(), p->in1.begin());
+    const uint32_t blocks[] = {0, 1, 37, 256, 1023, 4097, 8192, 64, 0, 5000};
+    long allocations = 0;
+    double energy = 0.0;
+    {
+        CountAllocations counter;
+        int step = 0;
+        for (float keep : {0.0f, 1.0f}) {
+            for (float size : {0.0f, 0.5f, 1.0f}) {
+                for (uint32_t n : blocks) {
+                    p->controls[kKeepFreqs] = keep;
+                    p->controls[kFftSize] = size;
+                    p->controls[kRegen] = 0.2f + 0.08f * static_cast<float>(step % 10);
+                    p->controls[kType] = 0.25f * static_cast<float>(step % 5);
+                    p->controls[kWinType] = static_cast<float>(step % 2);
+                    ++step;
+                    p->run(n);
+                    for (uint32_t i = 0; i < n; ++i) energy += p->out1[i] * p->out1[i];
+                }
+            }
+        }
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(energy, 1.0) << "run must have done its work";
+}
+
+}  // namespace

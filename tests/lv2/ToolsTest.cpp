@@ -1,0 +1,240 @@
+// Debian's LV2 hosts on the build's bundle, with LV2_PATH naming the build's
+// bundle folder alone: lv2info finds it there; lv2apply, lv2file and lv2proc
+// render test signals through it, and every sample equals what
+// trellisor-render gives through Trellisor.so with the same settings, for
+// every frame size, both analyses, every wave, the output window, nudge and
+// threshold, at 44.1 and 48 kHz; lv2bench runs it in blocks of 1, 37 and
+// 4096.
+//
+// What these tools do, measured: none shifts its output by the reported
+// latency, so each tool's offset is measured here, not assumed; each writes
+// as many frames as its input, so the input carries a tail of zeros; they
+// write the input's sample format, so the input is 32-bit float; lv2proc
+// clips to full scale, so it is compared only where the output stays inside
+// it. Samples are read through libsndfile.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Lv2Plugin.h"
+#include "RequiredTools.h"
+#include "SignalHelpers.h"
+#include "TrellisorParams.h"
+
+namespace {
+
+using namespace trellisor::lv2;
+namespace fs = std::filesystem;
+
+constexpr size_t kTail = 4096;  // zeros after the signal: more than any tool's offset
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+std::string shellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs a program with LV2_PATH naming the build's bundle folder alone.
+ToolRun run(const std::vector<std::string>& args, const fs::path& log) {
+    std::string command = "env LV2_PATH=" + shellQuoted(TRELLISOR_LV2_FOLDER);
+    for (const auto& a : args) command += " " + shellQuoted(a);
+    command += " >" + shellQuoted(log.string()) + " 2>&1";
+    ToolRun r;
+    const int status = std::system(command.c_str());
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(log);
+    std::ostringstream text;
+    text << in.rdbuf();
+    r.output = text.str();
+    return r;
+}
+
+void writeFloatWav(const fs::path& path, const std::vector<float>& x, int rate) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size()));
+    sf_close(f);
+}
+
+std::vector<float> firstChannel(const fs::path& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (f == nullptr) {
+        ADD_FAILURE() << "cannot read " << path << ": " << sf_strerror(nullptr);
+        return {};
+    }
+    std::vector<float> all(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    sf_readf_float(f, all.data(), info.frames);
+    sf_close(f);
+    std::vector<float> x(static_cast<size_t>(info.frames));
+    for (size_t i = 0; i < x.size(); ++i) x[i] = all[i * static_cast<size_t>(info.channels)];
+    return x;
+}
+
+// The offset at which `late` repeats `reference` exactly (late[i + d] ==
+// reference[i], bit for bit, over every sample both hold), or -1.
+long exactOffset(const std::vector<float>& reference, const std::vector<float>& late) {
+    for (size_t d = 0; d <= kTail && d < late.size(); ++d) {
+        const size_t n = std::min(reference.size(), late.size() - d);
+        if (n > 0 && std::memcmp(reference.data(), late.data() + d, n * sizeof(float)) == 0)
+            return static_cast<long>(d);
+    }
+    return -1;
+}
+
+// Shortest decimal of a float that reads back as that float.
+std::string text(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
+    return buffer;
+}
+
+struct Setting {
+    const char* name;
+    float values[kNumRealParams];  // FreqNudge, Regen, Type, keepfreqs, FFT Size, Thresh, Win Type
+};
+
+const Setting kSettings[] = {
+    {"Defaults", {0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.85f, 0.0f}},
+    {"N256TrackingSineWindowNudged", {0.3f, 0.5f, 0.0f, 1.0f, 0.0f, 0.9f, 1.0f}},
+    {"N512FixedTriAllBins", {0.8f, 1.0f, 0.25f, 0.0f, 0.5f, 1.0f, 0.0f}},
+    {"N1024FixedSawWindow", {0.5f, 0.7f, 0.5f, 0.0f, 1.0f, 0.7f, 1.0f}},
+    {"N1024TrackingSquare", {0.55f, 1.0f, 0.75f, 1.0f, 1.0f, 1.0f, 0.0f}},
+    {"N512TrackingMixedWindow", {0.1f, 0.8f, 1.0f, 1.0f, 0.5f, 0.95f, 1.0f}},
+};
+
+struct Case {
+    Setting setting;
+    int rate;
+};
+
+class Lv2Tools : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+#ifdef LV2_TESTS_SANITIZED
+        GTEST_SKIP() << "the module is built with sanitizers, whose runtime Debian's tools do not load";
+#endif
+        TRELLISOR_REQUIRE_TOOLS("lv2apply", "lv2file", "lv2proc");
+        folder_ = fs::path(TRELLISOR_TEST_WORK) / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    fs::path folder_;
+};
+
+TEST_P(Lv2Tools, EveryToolRendersWhatTheVst2PluginRenders) {
+    const Case& c = GetParam();
+    const size_t length = static_cast<size_t>(c.rate) * 3 / 4;
+    std::vector<float> input = signals::sine(length, 311.0, c.rate, 0.25f);
+    const auto high = signals::sine(length, 2900.0, c.rate, 0.1f);
+    const auto noise = signals::noise(length, 5, 0.05f);
+    for (size_t i = 0; i < length; ++i) input[i] += high[i] + noise[i];
+    input.resize(length + kTail, 0.0f);
+    const fs::path in = folder_ / "in.wav";
+    writeFloatWav(in, input, c.rate);
+
+    // The reference: trellisor-render through the VST 2 plug-in, latency
+    // compensated (its output lines up with its input).
+    std::vector<std::string> render = {TRELLISOR_RENDER, "--quiet", "--plugin", TRELLISOR_VST2_PLUGIN};
+    std::vector<std::string> apply = {"lv2apply", "-i", in.string(), "-o", (folder_ / "lv2apply.wav").string()};
+    std::vector<std::string> file = {"lv2file", "-i", in.string(), "-o", (folder_ / "lv2file.wav").string(),
+                                     "--ignore-clipping", "-c", "1:in_1"};
+    std::vector<std::string> proc = {"lv2proc", "-i", in.string(), "-o", (folder_ / "lv2proc.wav").string()};
+    for (const auto& p : trellisor::kParams) {
+        const std::string value = text(c.setting.values[p.index]);
+        render.insert(render.end(), {"--set", std::string(p.name) + "=" + value});
+        apply.insert(apply.end(), {"-c", std::string(p.symbol), value});
+        file.insert(file.end(), {"-p", std::string(p.symbol) + ":" + value});
+        proc.insert(proc.end(), {"-c", std::string(p.symbol) + ":" + value});
+    }
+    render.insert(render.end(), {in.string(), (folder_ / "render.wav").string()});
+    for (auto* args : {&apply, &file, &proc}) args->push_back(kPluginUri);
+
+    ToolRun r = run(render, folder_ / "render.log");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto reference = firstChannel(folder_ / "render.wav");
+    ASSERT_EQ(reference.size(), input.size());
+    EXPECT_GT(signals::rms(reference, 4096, length), 0.005) << "the setting must sound";
+    double peak = signals::peak(reference);
+
+    struct Tool {
+        const char* name;
+        std::vector<std::string>* args;
+    } tools[] = {{"lv2apply", &apply}, {"lv2file", &file}, {"lv2proc", &proc}};
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.name);
+        // lv2proc clips at full scale: it can only repeat an output inside it.
+        if (std::string(t.name) == "lv2proc" && peak >= 1.0) continue;
+        ToolRun tr = run(*t.args, folder_ / (std::string(t.name) + ".log"));
+        ASSERT_EQ(tr.status, 0) << tr.output;
+        const auto out = firstChannel(folder_ / (std::string(t.name) + ".wav"));
+        ASSERT_EQ(out.size(), input.size()) << t.name << " writes as many frames as its input";
+        const long offset = exactOffset(reference, out);
+        EXPECT_GE(offset, 0) << t.name << " does not repeat trellisor-render's output bit for bit at any offset";
+        // A tool either compensates the reported latency or leaves it.
+        EXPECT_TRUE(offset == 0 || offset == kLatencyFrames) << t.name << " is " << offset << " samples late";
+        std::printf("%s: bit-identical to trellisor-render, %ld samples late\n", t.name, offset);
+    }
+}
+
+std::vector<Case> everyCase() {
+    std::vector<Case> cases;
+    for (int rate : {44100, 48000})
+        for (const Setting& s : kSettings) cases.push_back({s, rate});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Lv2Tools, testing::ValuesIn(everyCase()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.setting.name) + "_" + std::to_string(info.param.rate);
+                         });
+
+class Lv2HostTools : public testing::Test {
+protected:
+    void SetUp() override {
+#ifdef LV2_TESTS_SANITIZED
+        GTEST_SKIP() << "the module is built with sanitizers, whose runtime Debian's tools do not load";
+#endif
+        TRELLISOR_REQUIRE_TOOLS("lv2info", "lv2bench");
+        folder_ = fs::path(TRELLISOR_TEST_WORK) / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(folder_);
+    }
+    fs::path folder_;
+};
+
+TEST_F(Lv2HostTools, Lv2infoFindsTheBundleInTheBuild) {
+    ToolRun r = run({"lv2info", kPluginUri}, folder_ / "lv2info.log");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Bundle:            file://" TRELLISOR_LV2_BUNDLE "/"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Has latency:       yes, reported by port 11"), std::string::npos) << r.output;
+}
+
+TEST_F(Lv2HostTools, Lv2benchRunsItInEveryBlockSize) {
+    for (const char* block : {"1", "37", "4096"}) {
+        ToolRun r = run({"lv2bench", "-b", block, "-n", "48000", kPluginUri}, folder_ / "lv2bench.log");
+        EXPECT_EQ(r.status, 0) << block << ": " << r.output;
+        // It prints a time and the plug-in's URI, nothing else.
+        EXPECT_NE(r.output.find(kPluginUri), std::string::npos) << block << ": " << r.output;
+    }
+}
+
+}  // namespace
