@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "DemoSignal.h"
-#include "ReferenceEngine.h"
 #include "EngineCore.h"
+#include "ReferenceEngine.h"
+#include "Trellisor.h"
+#include "TrellisorLv2.h"
 
 namespace {
 
@@ -165,6 +167,56 @@ void wholeRef(benchmark::State& state, const Setting* s) {
                                                benchmark::Counter::kIsRate);
 }
 
+// The same engine behind each plug-in format's audio entry: the VST 2
+// effect's processReplacing and the LV2 instance's run, with its ports
+// connected as a host connects them (controls read every run).
+intptr_t silentHost(AEffect*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
+
+void bindingVst2(benchmark::State& state, const Setting* s) {
+    auto effect = std::make_unique<Trellisor>(&silentHost);
+    configure(*effect, *s);
+    const std::vector<float>& in = inputOf(s->input);
+    std::vector<float> block(kBlock), out0(kBlock), out1(kBlock);
+    float* ins[2] = {block.data(), block.data()};
+    float* outs[2] = {out0.data(), out1.data()};
+    size_t pos = 0;
+    for (auto _ : state) {
+        if (pos + kBlock > in.size()) pos = 0;
+        std::copy(in.begin() + pos, in.begin() + pos + kBlock, block.begin());
+        effect->processReplacing(ins, outs, kBlock);
+        benchmark::DoNotOptimize(out0.data());
+        pos += kBlock;
+    }
+    state.counters["xRT"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate,
+                                               benchmark::Counter::kIsRate);
+}
+
+void bindingLv2(benchmark::State& state, const Setting* s) {
+    using namespace trellisor::lv2;
+    auto plugin = std::make_unique<TrellisorLv2>(kRate);
+    float controls[kNumRealParams] = {s->nudge, s->regen, s->type, s->keep, s->fftSize, s->thresh, s->win};
+    float latency = 0.0f;
+    const std::vector<float>& in = inputOf(s->input);
+    std::vector<float> block(kBlock), spare(kBlock), out0(kBlock), out1(kBlock);
+    plugin->connectPort(kIn1, block.data());
+    plugin->connectPort(kIn2, spare.data());
+    plugin->connectPort(kOut1, out0.data());
+    plugin->connectPort(kOut2, out1.data());
+    for (uint32_t i = 0; i < kNumRealParams; ++i) plugin->connectPort(kFirstControl + i, &controls[i]);
+    plugin->connectPort(kLatency, &latency);
+    plugin->activate();
+    size_t pos = 0;
+    for (auto _ : state) {
+        if (pos + kBlock > in.size()) pos = 0;
+        std::copy(in.begin() + pos, in.begin() + pos + kBlock, block.begin());
+        plugin->run(kBlock);
+        benchmark::DoNotOptimize(out0.data());
+        pos += kBlock;
+    }
+    state.counters["xRT"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate,
+                                               benchmark::Counter::kIsRate);
+}
+
 // Frame-level stages at N = 1024 (and the fixed-bin transform also at 256),
 // each iteration one frame of noise.
 enum class Stage { FftMag256, FftMag, SmsFft, SmsPitchScale, ParamUpdateTracking, Bank, BankTri };
@@ -291,6 +343,12 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("stage/") + stageName(st) + "/ref").c_str(),
                                      stage<ReferenceEngine>, st);
     }
+    for (const Setting& s : kSettings) {
+        const std::string name = s.name;
+        if (name != "defaults" && name != "worst_sine" && name != "worst_tracking") continue;
+        benchmark::RegisterBenchmark(("binding/" + name + "/vst2").c_str(), bindingVst2, &s);
+        benchmark::RegisterBenchmark(("binding/" + name + "/lv2").c_str(), bindingLv2, &s);
+    }
     const char* waves[] = {"sine", "tri", "saw", "square", "mixed"};
     for (trellisor::Isa isa : {trellisor::Isa::Baseline, trellisor::Isa::Fma, trellisor::Isa::Avx2,
                                trellisor::Isa::Avx512}) {
@@ -318,6 +376,16 @@ int main(int argc, char** argv) {
         char ratio[16] = "-";
         if (r.present && r.median > 0.0) std::snprintf(ratio, sizeof ratio, "%.2f", o.median / r.median);
         std::printf("%-36s %22s %22s %8s\n", base.c_str(), show(o).c_str(), show(r).c_str(), ratio);
+    }
+    std::printf("\n%-36s %22s %22s %8s\n", "the same engine behind each format", "vst2", "lv2", "lv2/vst2");
+    for (const auto& [name, values] : reporter.xrt) {
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, "/lv2") != 0) continue;
+        const std::string base = name.substr(0, name.size() - 4);
+        const Figure l = figure(reporter.xrt, name);
+        const Figure v = figure(reporter.xrt, base + "/vst2");
+        char ratio[16] = "-";
+        if (v.present && v.median > 0.0) std::snprintf(ratio, sizeof ratio, "%.3f", l.median / v.median);
+        std::printf("%-36s %22s %22s %8s\n", base.c_str(), show(v).c_str(), show(l).c_str(), ratio);
     }
     // Slowdown of subnormal input against normal input of the same setting.
     const std::pair<const char*, const char*> slow[] = {
