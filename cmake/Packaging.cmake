@@ -1,10 +1,12 @@
 # Where things install, one rule for every way of installing:
-#   cmake --install build --prefix P   P/lib/vst/Trellisor.so, P/bin/trellisor-*,
+#   cmake --install build --prefix P   P/lib/vst/Trellisor.so,
+#                                      P/lib/lv2/Trellisor.lv2/, P/bin/trellisor-*,
 #                                      P/share/doc/trellisor, P/share/man/man1
 #   the Debian package                 the same under /usr
 #   the main job (scripts/run.sh)      copies Trellisor.so into the invoking
-#                                      user's ~/.vst itself; nothing here
-#                                      knows a home folder.
+#                                      user's ~/.vst and the bundle into
+#                                      ~/.lv2 itself (scripts/install-user.sh);
+#                                      nothing here knows a home folder.
 # The renderer finds the plug-in from its own location (P/bin -> P/lib/vst),
 # so an installed renderer plays the plug-in installed with it.
 # Debian package: built with
@@ -16,6 +18,12 @@ set(TRELLISOR_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(TRELLISOR_PACKAGE_CONTACT "Kestova Software <support@kestova.invalid>")
 
 install(TARGETS Trellisor LIBRARY DESTINATION lib/vst)
+# The LV2 bundle, whole: an install first removes the bundle it replaces, so
+# no module or Turtle of an older version stays beside the new ones.
+install(CODE "file(REMOVE_RECURSE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/lv2/Trellisor.lv2\")")
+install(TARGETS trellisor_lv2_dsp LIBRARY DESTINATION lib/lv2/Trellisor.lv2)
+install(FILES ${TRELLISOR_LV2_FOLDER}/Trellisor.lv2/manifest.ttl ${TRELLISOR_LV2_FOLDER}/Trellisor.lv2/trellisor.ttl
+        DESTINATION lib/lv2/Trellisor.lv2 PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(TARGETS trellisor-render trellisor-editor-png RUNTIME DESTINATION bin)
 
 # The documents, in Debian's places, for every way of installing:
@@ -96,7 +104,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # folder is no library folder, and this drops them again.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/DropLdconfigCalls.cmake)
 set(CPACK_DEBIAN_PACKAGE_ENHANCES "ardour, carla")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spectral resynthesis audio effect (VST 2 plug-in)")
+# As Debian's LV2 plug-in packages declare.
+set(CPACK_DEBIAN_PACKAGE_PROVIDES "lv2-plugin")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spectral resynthesis audio effect (LV2 and VST 2 plug-in)")
 # CPack puts the summary above this text as the first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Trellisor rebuilds a sound from its spectrum. It listens to the input in
 short frames and plays every loud enough partial back through a bank of
@@ -106,9 +116,12 @@ Seven controls set how much of the spectrum is rebuilt, the threshold, the
 waveform, a pitch nudge, the frame size, whether the oscillators follow the
 measured frequencies, and an optional smoothing window.
 
-The plug-in is /usr/lib/vst/Trellisor.so, a folder on the default VST path
-of Ardour 7 and MusE 4; other hosts may need it added to their VST folders.
-It reports 1024 samples of latency, which Ardour compensates. The package
-also ships trellisor-render, which renders audio files through the plug-in
-offline, and trellisor-editor-png, which draws its editor to a picture.")
+The LV2 plug-in is /usr/lib/lv2/Trellisor.lv2 (urn:kestova:trellisor),
+where LV2 hosts look by default; the VST 2 plug-in is
+/usr/lib/vst/Trellisor.so, a folder on the default VST path of Ardour 7 and
+MusE 4. Both sound the same; LV2 hosts keep settings by port symbol. The
+plug-in reports 1024 samples of latency, which Ardour compensates. The
+package also ships trellisor-render, which renders audio files through the
+VST 2 plug-in offline, and trellisor-editor-png, which draws its editor to a
+picture.")
 include(CPack)

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Installs the built Trellisor.so into the invoking user's ~/.vst, the
-# folder the main job installs into:
+# Installs the built plug-ins for the invoking user, where the main job
+# installs them: Trellisor.so into ~/.vst, the LV2 bundle into
+# ~/.lv2/Trellisor.lv2.
 #   scripts/install-user.sh [BUILD_DIR]      (default: build)
-# The user's folder is read now, never at configure time. Run through sudo,
-# it installs for the user who ran sudo (owned by them), never into root's
-# home unasked. The file is replaced by a rename, so a host that has the old
+# The user's folders are read now, never at configure time. Run through
+# sudo, it installs for the user who ran sudo (owned by them), never into
+# root's home unasked. Each is replaced by a rename, the bundle whole (no
+# module or Turtle of an older build left in it), so a host that has the old
 # copy loaded keeps running it undisturbed.
 set -euo pipefail
 build=${1:-build}
 plugin="$build/Trellisor.so"
-if [ ! -f "$plugin" ]; then
-  echo "install-user: $plugin is not built (cmake --build $build --target Trellisor)" >&2
-  exit 1
-fi
+bundle="$build/lv2/Trellisor.lv2"
+for built in "$plugin" "$bundle/trellisor.so" "$bundle/manifest.ttl" "$bundle/trellisor.ttl"; do
+  if [ ! -f "$built" ]; then
+    echo "install-user: $built is not built (cmake --build $build)" >&2
+    exit 1
+  fi
+done
 
 user=$(id -un)
 home=$HOME
@@ -27,24 +32,49 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; 
   fi
 fi
 if [ -z "$home" ] || [ ! -d "$home" ]; then
-  echo "install-user: HOME ('${home}') is not a folder; cannot install into ~/.vst" >&2
+  echo "install-user: HOME ('${home}') is not a folder; cannot install into ~/.vst and ~/.lv2" >&2
   exit 1
 fi
 
+# Under sudo, what is written becomes the user's (the folders themselves,
+# not what else they hold).
+owned() {
+  if [ "$user" != "$(id -un)" ]; then
+    chown "$user": "$@"
+  fi
+}
+
 folder="$home/.vst"
-mkdir -p "$folder"
+lv2folder="$home/.lv2"
+mkdir -p "$folder" "$lv2folder"
+owned "$folder" "$lv2folder"
 temporary=$(mktemp "$folder/.Trellisor.so.XXXXXX")
-trap 'rm -f "$temporary"' EXIT
+staging=$(mktemp -d "$lv2folder/.Trellisor.lv2.XXXXXX")
+old=""
+trap 'rm -rf "$temporary" "$staging" ${old:+"$old"}' EXIT
 cp "$plugin" "$temporary"
 chmod 0755 "$temporary"
-if [ "$user" != "$(id -un)" ]; then
-  chown "$user": "$folder" "$temporary"
-fi
+owned "$temporary"
 mv -f "$temporary" "$folder/Trellisor.so"
+
+# The bundle: a complete copy beside the old one, then two renames.
+cp "$bundle/manifest.ttl" "$bundle/trellisor.ttl" "$bundle/trellisor.so" "$staging/"
+chmod 0755 "$staging" "$staging/trellisor.so"
+chmod 0644 "$staging/manifest.ttl" "$staging/trellisor.ttl"
+owned "$staging" "$staging"/*
+if [ -e "$lv2folder/Trellisor.lv2" ]; then
+  old=$(mktemp -d "$lv2folder/.Trellisor.lv2.old.XXXXXX")
+  mv "$lv2folder/Trellisor.lv2" "$old/"
+fi
+mv "$staging" "$lv2folder/Trellisor.lv2"
+rm -rf ${old:+"$old"}
 trap - EXIT
 
-echo "Plug-in installed for $user: $folder/Trellisor.so"
-echo "  Qtractor, Audacity and MusE look in ~/.vst by default. Ardour does not: add"
+echo "Plug-ins installed for $user:"
+echo "  LV2:   $lv2folder/Trellisor.lv2 (urn:kestova:trellisor)"
+echo "  VST 2: $folder/Trellisor.so"
+echo "  LV2 hosts look in ~/.lv2 by default; where a host lists both, choose the LV2 one."
+echo "  Ardour does not look in ~/.vst: add"
 echo "  $folder under Edit > Preferences > Plugins > VST (Linux VST path) and rescan,"
 echo "  or start Ardour with LXVST_PATH=$folder, or install for everyone with"
 echo "  sudo cmake --install $build --prefix /usr/local"

@@ -4,15 +4,19 @@
 #
 #   the main job  an ordinary user with git and no sudo runs ./scripts/run.sh
 #                 and gets one line naming the packages, nothing else; with
-#                 sudo, run.sh installs, builds, puts the plug-in in the
-#                 user's ~/.vst and renders the demo; the renderer plays a
-#                 tone through that copy; build/trellisor-editor-png draws the
-#                 editor; the README's package commands build the package;
-#                 the prefix install that install-user.sh suggests works.
+#                 sudo, run.sh installs, builds, puts the plug-ins in the
+#                 user's ~/.vst and ~/.lv2 and renders the demo; the renderer
+#                 plays a tone through that copy; build/trellisor-editor-png
+#                 draws the editor; lilv (lv2info, installed afterwards) finds
+#                 the bundle in ~/.lv2; the README's package commands build
+#                 the package; the prefix install that install-user.sh
+#                 suggests works.
 #   the package   in a second clean root, apt-get installs that package by
 #                 its Depends alone, and before anything else is installed
 #                 its renderer plays a tone through /usr/lib/vst/Trellisor.so
-#                 and its trellisor-editor-png draws the editor.
+#                 and its trellisor-editor-png draws the editor; then, with
+#                 lilv-utils installed, lv2info finds /usr/lib/lv2/Trellisor.lv2
+#                 and lv2apply plays a tone through it.
 #
 # usage: fresh-root.sh SOURCE WORK VERSION SOUND_CHECK
 #   SOURCE       the repository whose HEAD is cloned (uncommitted changes
@@ -243,8 +247,11 @@ fi
 tail -n 12 "$logs/run.log"
 say "./scripts/run.sh passed in $((SECONDS - start)) s"
 
-owner=$(as_root main stat -c %U /home/newcomer/.vst/Trellisor.so) || fail "~/.vst/Trellisor.so is missing"
-[ "$owner" = newcomer ] || fail "~/.vst/Trellisor.so belongs to '$owner', not to the user"
+for f in .vst/Trellisor.so .lv2/Trellisor.lv2 .lv2/Trellisor.lv2/manifest.ttl .lv2/Trellisor.lv2/trellisor.ttl \
+         .lv2/Trellisor.lv2/trellisor.so; do
+  owner=$(as_root main stat -c %U "/home/newcomer/$f") || fail "~/$f is missing"
+  [ "$owner" = newcomer ] || fail "~/$f belongs to '$owner', not to the user"
+done
 for f in demo-in.wav demo-out.wav demo-spectra.png; do
   [ -s "$home/trellisor/demo/$f" ] || fail "the main job wrote no demo/$f"
 done
@@ -260,7 +267,15 @@ as_user main newcomer "trellisor/build/trellisor-render --plugin ~/.vst/Trelliso
 as_user main newcomer "trellisor/build/trellisor-editor-png editor.png" >"$logs/editor-png-user.log" 2>&1 ||
   { cat "$logs/editor-png-user.log" >&2; fail "build/trellisor-editor-png failed after the main job"; }
 expect_editor_png "$home/editor.png" build/trellisor-editor-png
-say "~/.vst/Trellisor.so is the user's; demo written and heard; a tone rendered through it; editor drawn"
+say "~/.vst/Trellisor.so and ~/.lv2/Trellisor.lv2 are the user's; demo written and heard; a tone rendered through it; editor drawn"
+
+# LV2 hosts find the user's bundle by lilv's default path, ~/.lv2 first.
+apt_install main apt-lilv.log lilv-utils
+as_user main newcomer "lv2info urn:kestova:trellisor" >"$logs/lv2info-user.log" 2>&1 ||
+  { cat "$logs/lv2info-user.log" >&2; fail "lv2info does not find urn:kestova:trellisor after the main job"; }
+grep -q '^[[:space:]]*Bundle:[[:space:]]*file:///home/newcomer/.lv2/Trellisor.lv2/$' "$logs/lv2info-user.log" ||
+  { cat "$logs/lv2info-user.log" >&2; fail "lv2info finds the plug-in elsewhere than ~/.lv2/Trellisor.lv2"; }
+say "lv2info finds the user's bundle in ~/.lv2/Trellisor.lv2"
 
 # The README's package commands, then the system-wide install that
 # install-user.sh suggests, both from the main job's build folder.
@@ -272,10 +287,11 @@ as_user main newcomer "cd trellisor && ./scripts/install-deps.sh --package && cm
 say "build/$deb built in the main job's root in $((SECONDS - start)) s"
 as_user main newcomer "cd trellisor && sudo cmake --install build --prefix /usr/local" >"$logs/prefix.log" 2>&1 ||
   { cat "$logs/prefix.log" >&2; fail "sudo cmake --install build --prefix /usr/local failed after the main job"; }
-for f in lib/vst/Trellisor.so bin/trellisor-render bin/trellisor-editor-png; do
+for f in lib/vst/Trellisor.so lib/lv2/Trellisor.lv2/manifest.ttl lib/lv2/Trellisor.lv2/trellisor.ttl \
+         lib/lv2/Trellisor.lv2/trellisor.so bin/trellisor-render bin/trellisor-editor-png; do
   [ -f "$roots/main/usr/local/$f" ] || fail "the prefix install put no /usr/local/$f"
 done
-say "sudo cmake --install build --prefix /usr/local installed the plug-in and both programs"
+say "sudo cmake --install build --prefix /usr/local installed both plug-ins and both programs"
 
 # ---------------------------------------------------------------- package
 make_root package
@@ -298,4 +314,16 @@ as_user package listener "trellisor-editor-png editor.png" >"$logs/package-edito
   { cat "$logs/package-editor-png.log" >&2; fail "trellisor-editor-png failed in the package's root"; }
 expect_editor_png "$phome/editor.png" /usr/bin/trellisor-editor-png
 say "the package's renderer played a tone through /usr/lib/vst/Trellisor.so; its trellisor-editor-png drew the editor"
+
+# Only now the LV2 tools (lilv-utils pulls libraries that would hide a
+# missing Depends above).
+apt_install package apt-lilv.log lilv-utils
+as_user package listener "lv2info urn:kestova:trellisor" >"$logs/lv2info-package.log" 2>&1 ||
+  { cat "$logs/lv2info-package.log" >&2; fail "lv2info does not find urn:kestova:trellisor from the package"; }
+grep -q '^[[:space:]]*Bundle:[[:space:]]*file:///usr/lib/lv2/Trellisor.lv2/$' "$logs/lv2info-package.log" ||
+  { cat "$logs/lv2info-package.log" >&2; fail "lv2info finds the plug-in elsewhere than /usr/lib/lv2/Trellisor.lv2"; }
+as_user package listener "lv2apply -i tone.wav -o lv2-out.wav urn:kestova:trellisor" >"$logs/lv2apply-package.log" 2>&1 ||
+  { cat "$logs/lv2apply-package.log" >&2; fail "lv2apply could not run the packaged bundle"; }
+"$sound" tone-heard "$phome/lv2-out.wav" || fail "the tone through /usr/lib/lv2/Trellisor.lv2 is lost"
+say "lv2info finds /usr/lib/lv2/Trellisor.lv2 and lv2apply plays a tone through it"
 say "passed"

@@ -75,8 +75,8 @@ elseif(MODE STREQUAL "contents")
   find_package_file(deb)
   unpack("${deb}" "${ROOT}")
 
-  # Exactly the plug-in, the two programs and their manual pages, besides
-  # the documents in usr/share/doc/trellisor.
+  # Exactly the two plug-ins, the two programs and their manual pages,
+  # besides the documents in usr/share/doc/trellisor.
   file(GLOB_RECURSE files RELATIVE "${ROOT}" LIST_DIRECTORIES false "${ROOT}/*")
   set(programs)
   foreach(f IN LISTS files)
@@ -86,11 +86,26 @@ elseif(MODE STREQUAL "contents")
     list(APPEND programs "${f}")
   endforeach()
   list(SORT programs)
-  set(expected usr/bin/trellisor-editor-png usr/bin/trellisor-render usr/lib/vst/Trellisor.so
+  set(expected usr/bin/trellisor-editor-png usr/bin/trellisor-render
+               usr/lib/lv2/Trellisor.lv2/manifest.ttl usr/lib/lv2/Trellisor.lv2/trellisor.so
+               usr/lib/lv2/Trellisor.lv2/trellisor.ttl usr/lib/vst/Trellisor.so
                usr/share/man/man1/trellisor-editor-png.1.gz usr/share/man/man1/trellisor-render.1.gz)
   if(NOT programs STREQUAL expected)
     fail("the package holds ${files}; expected usr/bin/trellisor-editor-png, usr/bin/trellisor-render, "
-         "usr/lib/vst/Trellisor.so, their two manual pages in usr/share/man/man1 and docs only")
+         "usr/lib/vst/Trellisor.so, the bundle usr/lib/lv2/Trellisor.lv2 (manifest.ttl, trellisor.ttl, "
+         "trellisor.so), the two manual pages in usr/share/man/man1 and docs only")
+  endif()
+  # The packaged bundle is the built one, Turtle byte for byte.
+  foreach(f manifest.ttl trellisor.ttl)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${BUILD}/lv2/Trellisor.lv2/${f}"
+                            "${ROOT}/usr/lib/lv2/Trellisor.lv2/${f}" RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+      fail("usr/lib/lv2/Trellisor.lv2/${f} is not the built one")
+    endif()
+  endforeach()
+  control_field("${deb}" Provides provides)
+  if(NOT provides STREQUAL "lv2-plugin")
+    fail("Provides is '${provides}', expected 'lv2-plugin' as Debian's LV2 plug-in packages declare")
   endif()
   set(plugin "${ROOT}/usr/lib/vst/Trellisor.so")
   set(renderer "${ROOT}/usr/bin/trellisor-render")
