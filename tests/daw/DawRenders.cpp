@@ -1,5 +1,7 @@
 #include "DawRenders.h"
 
+#include "TrellisorParams.h"
+
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -29,6 +31,7 @@ const std::vector<Config>& configs() {
         // Regen holds 0.0 up to the step and rises to 1.0 within a millisecond.
         {"automation", {}, "1:0=0," + std::to_string(kRegenStepSeconds) + "=0," +
                                std::to_string(kRegenStepSeconds + 0.001) + "=1"},
+        {"lv2", {"0=0.7", "1=0.6", "2=0.5", "5=0.95", "6=1"}, "", true},
     };
     return all;
 }
@@ -145,6 +148,7 @@ Render make(const Config& c) {
     const std::string dir = std::string(DAW_RENDER_DIR) + "/" + c.name;
     fs::create_directories(dir);
     const std::string in = dir + "/in.wav", ardourOut = dir + "/ardour.wav", rendererOut = dir + "/renderer.wav";
+    const std::string lv2Out = dir + "/ardour-lv2.wav", lv2Report = dir + "/lv2-report.txt";
     const std::string stampPath = dir + "/stamp";
 
     std::vector<std::string> ardourArgs = {DAW_ARDOUR_RENDER, DAW_PLUGIN, in, ardourOut};
@@ -157,6 +161,16 @@ Render make(const Config& c) {
     for (const std::string& s : c.set) rendererArgs.insert(rendererArgs.end(), {"--set", s});
     rendererArgs.insert(rendererArgs.end(), {in, rendererOut});
     const bool withRenderer = c.automation.empty();
+    // The same settings for the LV2 bundle, by port symbol.
+    std::vector<std::string> lv2Args = {DAW_ARDOUR_RENDER, DAW_LV2_BUNDLE, in, lv2Out};
+    std::string symbolList;
+    for (const std::string& s : c.set) {
+        const int index = std::stoi(s.substr(0, s.find('=')));
+        symbolList += (symbolList.empty() ? "" : ",") + std::string(trellisor::kParams[index].symbol) +
+                      s.substr(s.find('='));
+    }
+    if (!symbolList.empty()) lv2Args.insert(lv2Args.end(), {"--set", symbolList});
+    lv2Args.insert(lv2Args.end(), {"--report", lv2Report, "--keep", dir + "/session-lv2"});
 
     std::string stamp = fileStamp(DAW_PLUGIN) + "\n" + fileStamp(DAW_ARDOUR_RENDER) + "\n" +
                         fileStamp(DAW_RENDERER) + "\ninput " + std::to_string(hashSamples(r.input)) + "\n";
@@ -165,19 +179,37 @@ Render make(const Config& c) {
     if (withRenderer)
         for (const std::string& a : rendererArgs) stamp += a + " ";
     stamp += "\n";
+    if (c.lv2) {
+        for (const char* f : {"trellisor.so", "manifest.ttl", "trellisor.ttl"})
+            stamp += fileStamp(std::string(DAW_LV2_BUNDLE) + "/" + f) + "\n";
+        for (const std::string& a : lv2Args) stamp += a + " ";
+        stamp += "\n";
+    }
 
     const bool cached = fs::exists(stampPath) && slurp(stampPath) == stamp && fs::exists(ardourOut) &&
-                        (!withRenderer || fs::exists(rendererOut));
+                        (!withRenderer || fs::exists(rendererOut)) &&
+                        (!c.lv2 || (fs::exists(lv2Out) && fs::exists(lv2Report)));
     if (!cached) {
         fs::remove(stampPath);
         fs::remove(ardourOut);
         fs::remove(rendererOut);
+        fs::remove(lv2Out);
+        fs::remove(lv2Report);
         writeMono(in, r.input);
         const int ardourStatus = run(ardourArgs, dir + "/ardour-render.log");
         if (ardourStatus != 0) {
             r.problem = "ardour-render exited with " + std::to_string(ardourStatus) + ":\n" +
                         tail(dir + "/ardour-render.log") + "--- session log:\n" + tail(dir + "/session/log.txt");
             return r;
+        }
+        if (c.lv2) {
+            const int lv2Status = run(lv2Args, dir + "/ardour-render-lv2.log");
+            if (lv2Status != 0) {
+                r.problem = "ardour-render of the LV2 bundle exited with " + std::to_string(lv2Status) + ":\n" +
+                            tail(dir + "/ardour-render-lv2.log") + "--- session log:\n" +
+                            tail(dir + "/session-lv2/log.txt");
+                return r;
+            }
         }
         if (withRenderer) {
             const int rendererStatus = run(rendererArgs, dir + "/renderer.log");
@@ -193,6 +225,15 @@ Render make(const Config& c) {
     if (r.ardour.rate == 0) {
         r.problem = "Ardour's export " + ardourOut + " is not a readable stereo file";
         return r;
+    }
+    if (c.lv2) {
+        r.ardourLv2 = readStereo(lv2Out);
+        if (r.ardourLv2.rate == 0) {
+            r.problem = "Ardour's export of the LV2 render " + lv2Out + " is not a readable stereo file";
+            return r;
+        }
+        r.lv2Report = slurp(lv2Report);
+        r.lv2Session = slurp(dir + "/session-lv2/session/render.ardour");
     }
     if (withRenderer) {
         r.renderer = readStereo(rendererOut);

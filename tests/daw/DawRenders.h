@@ -1,6 +1,8 @@
 // Renders of generated signals through the built Trellisor.so, once inside a
 // headless Ardour session (the ardour-render tool) and once with
-// trellisor-render, for a few fixed configurations.
+// trellisor-render, for a few fixed configurations; for the LV2
+// configuration also through the built LV2 bundle in Ardour, with a report
+// of what a reopened session shows of the plug-in.
 //
 // An Ardour render takes tens of seconds, so each configuration is rendered
 // once and kept in the build tree together with a stamp of everything that
@@ -30,10 +32,13 @@ struct Config {
     std::string name;
     std::vector<std::string> set;  // INDEX=VALUE, normalised, for both renders
     std::string automation;        // ardour-render --auto, empty for none
+    bool lv2 = false;              // also render the LV2 bundle, set by port symbol
 };
 
 // The configurations: "defaults", "tracking" (FFT Size 1.0, Regen 1.0,
-// keepfreqs on), "window" (Win Type on), "automation" (Regen 0.0 -> 1.0).
+// keepfreqs on), "window" (Win Type on), "automation" (Regen 0.0 -> 1.0),
+// "lv2" (no default: FreqNudge 0.7, Regen 0.6, Saw, Thresh 0.95, Win Type on;
+// in both formats).
 const std::vector<Config>& configs();
 const Config& config(const std::string& name);
 
@@ -49,6 +54,11 @@ struct Render {
     std::vector<float> input;
     Stereo ardour;
     Stereo renderer;  // empty for configurations with automation
+    Stereo ardourLv2;  // the LV2 bundle in Ardour, for configurations with lv2
+    // What ardour-render --report wrote after reopening the LV2 session:
+    // "latency N" and "control PORT VALUE TOGGLED ENUMERATION INTEGER LABEL".
+    std::string lv2Report;
+    std::string lv2Session;  // the saved LV2 session file
 };
 
 // The renders of a configuration, made now or taken from the build tree.

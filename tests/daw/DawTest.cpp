@@ -9,9 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <cstring>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "DawRenders.h"
+#include "TrellisorParams.h"
 #include "RequiredTools.h"
 #include "SignalHelpers.h"
 
@@ -48,9 +52,10 @@ TEST_P(DawRenders, ExportHasTheInputsLengthAndTwoEqualChannels) {
     const daw::Render& r = renders(GetParam());
     ASSERT_TRUE(r.ok) << r.problem;
     const bool withRenderer = daw::config(GetParam()).automation.empty();
-    for (const daw::Stereo* out : {&r.ardour, &r.renderer}) {
+    for (const daw::Stereo* out : {&r.ardour, &r.renderer, &r.ardourLv2}) {
         if (out == &r.renderer && !withRenderer) continue;  // the renderer has no automation
-        const char* who = out == &r.ardour ? "Ardour" : "trellisor-render";
+        if (out == &r.ardourLv2 && !daw::config(GetParam()).lv2) continue;
+        const char* who = out == &r.ardour ? "Ardour" : out == &r.renderer ? "trellisor-render" : "Ardour, LV2";
         EXPECT_EQ(out->rate, daw::kRate) << who;
         ASSERT_EQ(out->frames(), daw::kInputLength) << who;
         size_t differ = 0;
@@ -62,7 +67,7 @@ TEST_P(DawRenders, ExportHasTheInputsLengthAndTwoEqualChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, DawRenders,
-                         ::testing::Values("defaults", "tracking", "window", "automation"),
+                         ::testing::Values("defaults", "tracking", "window", "automation", "lv2"),
                          [](const auto& info) { return info.param; });
 
 // ---------------------------------------------------------------------------
@@ -157,6 +162,93 @@ TEST_P(DawAlignment, ToneStartsWhereItStartsInTheInput) {
 INSTANTIATE_TEST_SUITE_P(Frames, DawAlignment,
                          ::testing::Values(AlignmentCase{"defaults", 256}, AlignmentCase{"tracking", 1024}),
                          [](const auto& info) { return std::string(info.param.config); });
+
+// ---------------------------------------------------------------------------
+// Trellisor as LV2 in Ardour: the bundle found by its URI with LV2_PATH
+// naming its folder alone, controls set by port symbol.
+
+// The same core behind both formats, run by the same host the same way: the
+// exports are equal sample for sample. (Ardour runs plug-ins while its
+// transport is stopped, so neither is sample-equal to trellisor-render,
+// whose frames fall elsewhere; they sound the same, checked above.)
+TEST_F(DawTest, Lv2RenderEqualsTheVst2RenderSampleForSample) {
+    const daw::Render& r = renders("lv2");
+    ASSERT_TRUE(r.ok) << r.problem;
+    ASSERT_EQ(r.ardourLv2.frames(), r.ardour.frames());
+    size_t differ = 0, first = r.ardour.frames();
+    for (size_t i = 0; i < r.ardour.frames(); ++i) {
+        if (std::memcmp(&r.ardourLv2.left[i], &r.ardour.left[i], sizeof(float)) != 0 ||
+            std::memcmp(&r.ardourLv2.right[i], &r.ardour.right[i], sizeof(float)) != 0) {
+            first = std::min(first, i);
+            ++differ;
+        }
+    }
+    EXPECT_EQ(differ, 0u) << "samples where the LV2 export differs from the VST 2 one; the first at " << first;
+    EXPECT_GT(signals::rms(r.ardourLv2.left, kSteadyFrom, kSteadyFrom + kSteadyLength), 0.01);
+    // Not the defaults: the same settings at their defaults sound otherwise.
+    const daw::Render& defaults = renders("defaults");
+    ASSERT_TRUE(defaults.ok) << defaults.problem;
+    EXPECT_GT(std::fabs(signals::rms(r.ardourLv2.left, kSteadyFrom, kSteadyFrom + kSteadyLength) -
+                        signals::rms(defaults.ardour.left, kSteadyFrom, kSteadyFrom + kSteadyLength)),
+              0.01);
+}
+
+// Ardour compensates the latency the LV2 port reports: the tone sounds from
+// where it starts in the input, within a frame.
+TEST_F(DawTest, Lv2RenderLinesUpWithTheInput) {
+    const daw::Render& r = renders("lv2");
+    ASSERT_TRUE(r.ok) << r.problem;
+    const size_t input = signals::onset(r.input, 0.05f);
+    const size_t lv2 = signals::onset(r.ardourLv2.left, 0.05f);
+    std::printf("lv2: tone starts at %zu in the input, %zu in Ardour's LV2 export\n", input, lv2);
+    EXPECT_LE(lv2, input + 256);
+    EXPECT_GE(lv2 + 256, input);
+}
+
+// What a session saved with these settings shows when a new Ardour process
+// opens it: the values, restored by port symbol, the latency, and each
+// control as the Turtle declares it. Ardour 7.3's Lua interface shows
+// whether a control is an enumeration but not its scale points' labels.
+TEST_F(DawTest, AReopenedLv2SessionKeepsItsSettingsBySymbolAndShowsTheControlsAsDeclared) {
+    const daw::Render& r = renders("lv2");
+    ASSERT_TRUE(r.ok) << r.problem;
+    std::istringstream report(r.lv2Report);
+    std::string word;
+    int latency = -1;
+    std::map<int, std::string> lines;
+    for (std::string line; std::getline(report, line);) {
+        std::istringstream fields(line);
+        fields >> word;
+        if (word == "latency") fields >> latency;
+        if (word == "control") {
+            int port = -1;
+            fields >> port;
+            lines[port] = line;
+        }
+    }
+    EXPECT_EQ(latency, 1024) << r.lv2Report;
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kNumRealParams)) << r.lv2Report;
+    float expected[kNumRealParams];
+    for (const auto& p : trellisor::kParams) expected[p.index] = p.defaultValue;
+    for (const std::string& s : daw::config("lv2").set)
+        expected[std::stoi(s.substr(0, s.find('=')))] = std::stof(s.substr(s.find('=') + 1));
+    for (const auto& p : trellisor::kParams) {
+        SCOPED_TRACE(std::string(p.symbol));
+        std::istringstream fields(lines[4 + p.index]);
+        int port = 0;
+        float value = 0.0f;
+        std::string toggled, enumeration, integer, label;
+        fields >> word >> port >> value >> toggled >> enumeration >> integer;
+        std::getline(fields >> std::ws, label);
+        EXPECT_EQ(value, expected[p.index]);
+        EXPECT_EQ(label, p.name);
+        EXPECT_EQ(toggled, p.kind == trellisor::ParamKind::kToggle ? "true" : "false");
+        EXPECT_EQ(enumeration, p.kind == trellisor::ParamKind::kEnumeration ? "true" : "false");
+        EXPECT_EQ(integer, "false");
+        // The saved session keeps the value under the port's symbol.
+        EXPECT_NE(r.lv2Session.find("<Port symbol=\"" + std::string(p.symbol) + "\" value="), std::string::npos);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Automation: Ardour automates Regen from 0.0 to 1.0 at a known time while

@@ -9,9 +9,15 @@
 --       Switches the take's fades off, monitors from disk, inserts the
 --       plug-in first on the track, applies CONFIG and saves. CONFIG lines:
 --         range SAMPLES            session range [0, SAMPLES)
---         plugin PATH              the plug-in file to insert; "-" for none
---         set IDX VALUE            parameter IDX (0-based) to VALUE (0..1)
+--         plugin PATH              the VST 2 plug-in file to insert; "-" for none
+--         lv2 URI                  the LV2 plug-in to insert, by its URI
+--         set IDX VALUE            VST 2 parameter IDX (0-based) to VALUE (0..1)
+--         port PORT VALUE          the LV2 control port of index PORT to VALUE
 --         auto IDX SAMPLE VALUE    automation point; the parameter plays it
+--   report STATUS DIR NAME OUT
+--       Loads the saved session and writes to OUT what Ardour shows of the
+--       track's first plug-in: "latency N", then per input control
+--       "control PORT VALUE TOGGLED ENUMERATION INTEGER LABEL".
 --
 -- The shell script reads STATUS: "stage WHAT" lines while working, then
 -- "ok" or "fail CODE MESSAGE" (CODE 2: the plug-in, 1: anything else).
@@ -126,7 +132,7 @@ local function prepare(rate, samples, manifest_path)
 end
 
 local function read_config(path)
-	local cfg = { sets = {}, autos = {}, autos_order = {} }
+	local cfg = { sets = {}, ports = {}, autos = {}, autos_order = {} }
 	for line in io.lines(path) do
 		local w = {}
 		for word in line:gmatch("%S+") do w[#w + 1] = word end
@@ -134,6 +140,10 @@ local function read_config(path)
 			cfg.range = tonumber(w[2])
 		elseif w[1] == "plugin" then
 			cfg.plugin = line:match("^plugin (.*)$")
+		elseif w[1] == "lv2" then
+			cfg.lv2 = w[2]
+		elseif w[1] == "port" then
+			cfg.ports[#cfg.ports + 1] = { port = tonumber(w[2]), value = tonumber(w[3]) }
 		elseif w[1] == "set" then
 			cfg.sets[#cfg.sets + 1] = { idx = tonumber(w[2]), value = tonumber(w[3]) }
 		elseif w[1] == "auto" then
@@ -157,6 +167,20 @@ local function find_plugin(path)
 	return nil
 end
 
+local function find_lv2(uri)
+	for info in ARDOUR.LuaAPI.list_plugins():iter() do
+		if info.type == ARDOUR.PluginType.LV2 and info.unique_id == uri then return info end
+	end
+	return nil
+end
+
+local function control_of_port(proc, port)
+	local ac = proc:to_automatable():automation_control(
+		Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, port), true)
+	if not ac or ac:isnil() then fail(1, string.format("port %d has no automation control", port)) end
+	return ac
+end
+
 local function control_for(proc, plugin, idx)
 	if idx >= plugin:parameter_count() then
 		fail(1, string.format("parameter %d does not exist: the plug-in has %d", idx, plugin:parameter_count()))
@@ -170,7 +194,7 @@ end
 
 local function render(config_path)
 	local cfg = read_config(config_path)
-	if not cfg.range or not cfg.plugin then fail(1, "the configuration lacks range or plugin") end
+	if not cfg.range or not (cfg.plugin or cfg.lv2) then fail(1, "the configuration lacks range or plugin") end
 	start_engine(nil)
 	note("stage load")
 	session = load_session(dir, name)
@@ -186,7 +210,23 @@ local function render(config_path)
 	if not range then fail(1, "the session has no session range") end
 	range:set(Temporal.timepos_t(0), Temporal.timepos_t(cfg.range))
 
-	if cfg.plugin ~= "-" then
+	if cfg.lv2 then
+		note("stage plugin")
+		local info = find_lv2(cfg.lv2)
+		if not info then fail(2, "Ardour does not list an LV2 plug-in " .. cfg.lv2) end
+		local proc = ARDOUR.LuaAPI.new_plugin(session, info.unique_id, ARDOUR.PluginType.LV2, "")
+		if proc:isnil() then fail(2, "Ardour could not instantiate the LV2 plug-in " .. info.name) end
+		if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then
+			fail(2, "Ardour could not insert the plug-in " .. info.name .. " on the track")
+		end
+		local insert = proc:to_insert()
+		note(string.format("stage plugin-loaded %s (LV2); %d parameters; in %d out %d; latency %d", info.name,
+			insert:plugin(0):parameter_count(), insert:input_streams():n_audio(),
+			insert:output_streams():n_audio(), proc:signal_latency()))
+		for _, p in ipairs(cfg.ports) do
+			control_of_port(proc, p.port):set_value(p.value, PBD.GroupControlDisposition.NoGroup)
+		end
+	elseif cfg.plugin ~= "-" then
 		note("stage plugin")
 		local info = find_plugin(cfg.plugin)
 		if not info then fail(2, "Ardour does not list a Linux VST plug-in at " .. cfg.plugin) end
@@ -222,8 +262,35 @@ local function render(config_path)
 	note("ok")
 end
 
+local function report(out_path)
+	start_engine(nil)
+	note("stage load")
+	session = load_session(dir, name)
+	if not session then fail(1, "Ardour could not load the session " .. dir) end
+	local proc = the_track():nth_plugin(0)
+	if not proc or proc:isnil() then fail(2, "the reopened session has no plug-in on the track") end
+	local plugin = proc:to_insert():plugin(0)
+	local out = assert(io.open(out_path, "w"))
+	out:write(string.format("latency %d\n", proc:signal_latency()))
+	for n = 0, plugin:parameter_count() - 1 do
+		local port, ok = plugin:nth_parameter(n)
+		if ok[2] and plugin:parameter_is_control(port) and plugin:parameter_is_input(port) then
+			local _, refs = plugin:get_parameter_descriptor(port, ARDOUR.ParameterDescriptor())
+			local d = refs[2]
+			out:write(string.format("control %d %.9g %s %s %s %s\n", port, control_of_port(proc, port):get_value(),
+				tostring(d.toggled), tostring(d.enumeration), tostring(d.integer_step), d.label))
+		end
+	end
+	out:close()
+	close_session()
+	session = nil
+	note("ok")
+end
+
 local ok, err = pcall(function()
-	if mode == "prepare" then
+	if mode == "report" then
+		report(arg[5])
+	elseif mode == "prepare" then
 		prepare(math.tointeger(tonumber(arg[5])), tonumber(arg[6]), arg[7])
 	elseif mode == "render" then
 		render(arg[5])
