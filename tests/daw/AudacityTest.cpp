@@ -1,6 +1,7 @@
 // Trellisor in Audacity 3.2.4, a second real host: a tone imported, the
 // effect applied and exported through Audacity's scripting (audacity/
-// audacity-apply), compared with trellisor-render on the same input.
+// audacity-apply), compared with trellisor-render on the same input, and the
+// LV2 plug-in applied the same way, compared with the VST 2 one.
 //
 // Audacity's scripting resets a VST effect's parameters to their defaults
 // before it processes, so only the defaults can be applied this way; that
@@ -13,11 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RequiredTools.h"
@@ -93,6 +96,13 @@ std::string slurp(const std::string& path) {
     return text;
 }
 
+std::vector<float> toneInput() {
+    std::vector<float> input(kLength, 0.0f);
+    for (size_t n = kToneStart; n < kLength; ++n)
+        input[n] = static_cast<float>(0.5 * std::cos(2.0 * std::numbers::pi * kToneHz * double(n - kToneStart) / kRate));
+    return input;
+}
+
 TEST(Audacity, AppliesTheDefaultsWithTheRenderersLevelAndTiming) {
 #ifdef DAW_SANITIZED
     GTEST_SKIP() << "Audacity cannot load a sanitizer-instrumented Trellisor.so";
@@ -101,10 +111,7 @@ TEST(Audacity, AppliesTheDefaultsWithTheRenderersLevelAndTiming) {
     const std::string dir = std::string(DAW_RENDER_DIR) + "/audacity";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::vector<float> input(kLength, 0.0f);
-    for (size_t n = kToneStart; n < kLength; ++n)
-        input[n] = static_cast<float>(0.5 * std::cos(2.0 * std::numbers::pi * kToneHz * double(n - kToneStart) / kRate));
-    ASSERT_TRUE(writeStereo(dir + "/in.wav", input));
+    ASSERT_TRUE(writeStereo(dir + "/in.wav", toneInput()));
 
     const int applied = run({DAW_AUDACITY_APPLY, DAW_PLUGIN, dir + "/in.wav", dir + "/audacity.wav", "--keep",
                              dir + "/session"},
@@ -138,6 +145,51 @@ TEST(Audacity, AppliesTheDefaultsWithTheRenderersLevelAndTiming) {
     const size_t aStart = signals::onset(a, 0.01f), rStart = signals::onset(r, 0.01f);
     EXPECT_LE(aStart > rStart ? aStart - rStart : rStart - aStart, 256u)
         << "Audacity's sound starts at " << aStart << ", the renderer's at " << rStart;
+}
+
+// The LV2 plug-in, found on LV2_PATH at Audacity's first start, applied as
+// the VST 2 one is: the same sound, equal up to the 16-bit export's dither.
+// Audacity 3.2.4 removes the latency the VST 2 effect reports but not the
+// one the LV2 port reports: the LV2 output comes that much later (the
+// README says so).
+TEST(Audacity, AppliesTheLv2PluginAsItAppliesTheVst2One) {
+#ifdef DAW_SANITIZED
+    GTEST_SKIP() << "Audacity cannot load a sanitizer-instrumented plug-in";
+#endif
+    TRELLISOR_REQUIRE_TOOLS("audacity", "Xvfb");
+    const std::string dir = std::string(DAW_RENDER_DIR) + "/audacity-lv2";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(writeStereo(dir + "/in.wav", toneInput()));
+    for (const auto& [plugin, name] : {std::pair{std::string(DAW_PLUGIN), std::string("vst2")},
+                                       std::pair{std::string(DAW_LV2_BUNDLE), std::string("lv2")}}) {
+        const int applied = run({DAW_AUDACITY_APPLY, plugin, dir + "/in.wav", dir + "/" + name + ".wav", "--keep",
+                                 dir + "/session-" + name},
+                                dir + "/audacity-apply-" + name + ".log");
+        ASSERT_EQ(applied, 0) << name << ": " << slurp(dir + "/audacity-apply-" + name + ".log")
+                              << "--- Audacity's log:\n" << slurp(dir + "/session-" + name + "/log.txt").substr(0, 4000);
+    }
+    const Channels vst2 = read(dir + "/vst2.wav");
+    const Channels lv2 = read(dir + "/lv2.wav");
+    ASSERT_FALSE(vst2.data.empty());
+    ASSERT_FALSE(lv2.data.empty());
+    ASSERT_EQ(lv2.data[0].size(), kLength) << "Audacity's LV2 export is not the input's length";
+    const std::vector<float>& v = vst2.data[0];
+    const std::vector<float>& l = lv2.data[0];
+    const size_t from = kToneStart + 4096, to = kLength - 4096;
+    ASSERT_GT(signals::rms(l, from, to), 0.05) << "the LV2 output is (nearly) silent";
+
+    const size_t vStart = signals::onset(v, 0.01f), lStart = signals::onset(l, 0.01f);
+    std::printf("Audacity: the VST 2 output starts at %zu, the LV2 output at %zu\n", vStart, lStart);
+    ASSERT_GE(lStart, vStart);
+    const size_t late = lStart - vStart;
+    EXPECT_EQ(late, 1024u) << "the README says Audacity 3.2.4 leaves the LV2 output 1024 samples late";
+    // Aligned, every sample agrees within the dither of two 16-bit exports.
+    double worst = 0.0;
+    for (size_t i = 0; i + late < kLength; ++i) worst = std::max(worst, double(std::fabs(l[i + late] - v[i])));
+    std::printf("Audacity: aligned, the LV2 and VST 2 outputs differ by at most %.6f (%.1f LSB of 16 bits)\n", worst,
+                worst * 32768.0);
+    EXPECT_LT(worst * 32768.0, 16.0);
 }
 
 }  // namespace
