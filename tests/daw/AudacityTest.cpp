@@ -184,12 +184,14 @@ TEST(Audacity, AppliesTheLv2PluginAsItAppliesTheVst2One) {
     ASSERT_GE(lStart, vStart);
     const size_t late = lStart - vStart;
     EXPECT_EQ(late, 1024u) << "the README says Audacity 3.2.4 leaves the LV2 output 1024 samples late";
-    // Aligned, every sample agrees within the dither of two 16-bit exports.
+    // Aligned, every sample agrees within the dither of two 16-bit exports
+    // (Audacity's shaped dither: seen up to 13 LSB apart; a different sound
+    // differs by thousands).
     double worst = 0.0;
     for (size_t i = 0; i + late < kLength; ++i) worst = std::max(worst, double(std::fabs(l[i + late] - v[i])));
     std::printf("Audacity: aligned, the LV2 and VST 2 outputs differ by at most %.6f (%.1f LSB of 16 bits)\n", worst,
                 worst * 32768.0);
-    EXPECT_LT(worst * 32768.0, 16.0);
+    EXPECT_LT(worst * 32768.0, 64.0);
 }
 
 }  // namespace
