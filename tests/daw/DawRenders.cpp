@@ -172,7 +172,8 @@ Render make(const Config& c) {
     if (!symbolList.empty()) lv2Args.insert(lv2Args.end(), {"--set", symbolList});
     lv2Args.insert(lv2Args.end(), {"--report", lv2Report, "--keep", dir + "/session-lv2"});
 
-    std::string stamp = fileStamp(DAW_PLUGIN) + "\n" + fileStamp(DAW_ARDOUR_RENDER) + "\n" +
+    const std::string luaSteps = fs::path(DAW_ARDOUR_RENDER).parent_path() / "render-session.lua";
+    std::string stamp = fileStamp(DAW_PLUGIN) + "\n" + fileStamp(DAW_ARDOUR_RENDER) + "\n" + fileStamp(luaSteps) + "\n" +
                         fileStamp(DAW_RENDERER) + "\ninput " + std::to_string(hashSamples(r.input)) + "\n";
     for (const std::string& a : ardourArgs) stamp += a + " ";
     stamp += "\n";

@@ -192,6 +192,20 @@ local function control_for(proc, plugin, idx)
 	return ac
 end
 
+-- Inserts the plug-in first on the track and notes what Ardour made of it.
+local function insert_first(track, info, kind)
+	local proc = ARDOUR.LuaAPI.new_plugin(session, info.unique_id, kind, "")
+	if proc:isnil() then fail(2, "Ardour could not instantiate the plug-in " .. info.name) end
+	if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then
+		fail(2, "Ardour could not insert the plug-in " .. info.name .. " on the track")
+	end
+	local insert = proc:to_insert()
+	note(string.format("stage plugin-loaded %s; %d parameters; in %d out %d; latency %d", info.name,
+		insert:plugin(0):parameter_count(), insert:input_streams():n_audio(), insert:output_streams():n_audio(),
+		proc:signal_latency()))
+	return proc
+end
+
 local function render(config_path)
 	local cfg = read_config(config_path)
 	if not cfg.range or not (cfg.plugin or cfg.lv2) then fail(1, "the configuration lacks range or plugin") end
@@ -214,15 +228,7 @@ local function render(config_path)
 		note("stage plugin")
 		local info = find_lv2(cfg.lv2)
 		if not info then fail(2, "Ardour does not list an LV2 plug-in " .. cfg.lv2) end
-		local proc = ARDOUR.LuaAPI.new_plugin(session, info.unique_id, ARDOUR.PluginType.LV2, "")
-		if proc:isnil() then fail(2, "Ardour could not instantiate the LV2 plug-in " .. info.name) end
-		if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then
-			fail(2, "Ardour could not insert the plug-in " .. info.name .. " on the track")
-		end
-		local insert = proc:to_insert()
-		note(string.format("stage plugin-loaded %s (LV2); %d parameters; in %d out %d; latency %d", info.name,
-			insert:plugin(0):parameter_count(), insert:input_streams():n_audio(),
-			insert:output_streams():n_audio(), proc:signal_latency()))
+		local proc = insert_first(track, info, ARDOUR.PluginType.LV2)
 		for _, p in ipairs(cfg.ports) do
 			control_of_port(proc, p.port):set_value(p.value, PBD.GroupControlDisposition.NoGroup)
 		end
@@ -230,16 +236,8 @@ local function render(config_path)
 		note("stage plugin")
 		local info = find_plugin(cfg.plugin)
 		if not info then fail(2, "Ardour does not list a Linux VST plug-in at " .. cfg.plugin) end
-		local proc = ARDOUR.LuaAPI.new_plugin(session, info.unique_id, ARDOUR.PluginType.LXVST, "")
-		if proc:isnil() then fail(2, "Ardour could not instantiate the plug-in " .. info.name) end
-		if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then
-			fail(2, "Ardour could not insert the plug-in " .. info.name .. " on the track")
-		end
-		local insert = proc:to_insert()
-		local plugin = insert:plugin(0)
-		note(string.format("stage plugin-loaded %s; %d parameters; in %d out %d; latency %d", info.name,
-			plugin:parameter_count(), insert:input_streams():n_audio(), insert:output_streams():n_audio(),
-			proc:signal_latency()))
+		local proc = insert_first(track, info, ARDOUR.PluginType.LXVST)
+		local plugin = proc:to_insert():plugin(0)
 		for _, s in ipairs(cfg.sets) do
 			control_for(proc, plugin, s.idx):set_value(s.value, PBD.GroupControlDisposition.NoGroup)
 		end
