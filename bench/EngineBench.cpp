@@ -329,6 +329,24 @@ std::string show(const Figure& f) {
     return text;
 }
 
+// One row per case measured as both `/first` and `/second`: the two figures
+// and first / second.
+void printPairs(const std::map<std::string, std::vector<double>>& xrt, const char* title, const std::string& first,
+                const std::string& second, const char* ratioFormat) {
+    std::printf("%-36s %22s %22s %8s\n", title, first.c_str(), second.c_str(), (first + "/" + second).c_str());
+    const std::string suffix = "/" + first;
+    for (const auto& [name, values] : xrt) {
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string base = name.substr(0, name.size() - suffix.size());
+        const Figure a = figure(xrt, name);
+        const Figure b = figure(xrt, base + "/" + second);
+        char ratio[16] = "-";
+        if (b.present && b.median > 0.0) std::snprintf(ratio, sizeof ratio, ratioFormat, a.median / b.median);
+        std::printf("%-36s %22s %22s %8s\n", base.c_str(), show(a).c_str(), show(b).c_str(), ratio);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -367,26 +385,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nmultiple of real time at 44.1 kHz: median (lowest-highest of the repetitions)\n");
-    std::printf("%-36s %22s %22s %8s\n", "case", "opt", "ref", "opt/ref");
-    for (const auto& [name, values] : reporter.xrt) {
-        if (name.size() <= 4 || name.compare(name.size() - 4, 4, "/opt") != 0) continue;
-        const std::string base = name.substr(0, name.size() - 4);
-        const Figure o = figure(reporter.xrt, name);
-        const Figure r = figure(reporter.xrt, base + "/ref");
-        char ratio[16] = "-";
-        if (r.present && r.median > 0.0) std::snprintf(ratio, sizeof ratio, "%.2f", o.median / r.median);
-        std::printf("%-36s %22s %22s %8s\n", base.c_str(), show(o).c_str(), show(r).c_str(), ratio);
-    }
-    std::printf("\n%-36s %22s %22s %8s\n", "the same engine behind each format", "vst2", "lv2", "lv2/vst2");
-    for (const auto& [name, values] : reporter.xrt) {
-        if (name.size() <= 4 || name.compare(name.size() - 4, 4, "/lv2") != 0) continue;
-        const std::string base = name.substr(0, name.size() - 4);
-        const Figure l = figure(reporter.xrt, name);
-        const Figure v = figure(reporter.xrt, base + "/vst2");
-        char ratio[16] = "-";
-        if (v.present && v.median > 0.0) std::snprintf(ratio, sizeof ratio, "%.3f", l.median / v.median);
-        std::printf("%-36s %22s %22s %8s\n", base.c_str(), show(v).c_str(), show(l).c_str(), ratio);
-    }
+    printPairs(reporter.xrt, "case", "opt", "ref", "%.2f");
+    std::printf("\n");
+    printPairs(reporter.xrt, "the same engine behind each format", "lv2", "vst2", "%.3f");
     // Slowdown of subnormal input against normal input of the same setting.
     const std::pair<const char*, const char*> slow[] = {
         {"whole/defaults_tiny", "whole/defaults_noise"},

@@ -51,6 +51,7 @@ struct ParamInfo {
     std::string_view vst2Name;   // exactly nine characters, as VST 2 hosts show it
     std::string_view vst2Label;  // exactly eight characters
     std::string_view description;  // one line, for plug-in descriptions
+    bool causesArtifacts = false;  // a change is an audible step (the frames start over)
 };
 
 inline constexpr ScalePoint kTypePoints[] = {
@@ -69,7 +70,7 @@ inline constexpr ParamInfo kParams[kNumRealParams] = {
     {kKeepFreqs, "keep_freqs", "keepfreqs", 0.0f, ParamKind::kToggle, {}, "keepfreqs", "  on/off",
      "Off: partials sit on the centres of their bands; on: they follow the frequencies measured in the input"},
     {kFftSize, "fft_size", "FFT Size", 0.0f, ParamKind::kEnumeration, kFftSizePoints, "FFT Size ", " POINTS ",
-     "Frame length in samples: short frames follow attacks, long ones resolve pitch"},
+     "Frame length in samples: short frames follow attacks, long ones resolve pitch", true},
     {kThresh, "thresh", "Thresh", 0.85f, ParamKind::kContinuous, {}, " Thresh  ", " Thresh ",
      "How loud a partial must be to be rebuilt: higher lets quieter partials through"},
     // The output window starts off.

@@ -16,7 +16,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # The main job: compiler and build tools, the libraries the plug-ins and the
-# renderer link, the LV2 specification's headers, and the faces the editor
+# renderer link, lv2-dev's headers for the LV2 binding, and the faces the editor
 # asks fontconfig for ("DejaVu Sans"; "Helvetica" and "Symbol", which
 # fontconfig maps to URW's Nimbus Sans and Standard Symbols PS).
 packages=(

@@ -2,7 +2,7 @@
 // layout and the project's version: manifest.ttl and the plug-in's file.
 //   trellisor-lv2-turtle BUNDLE_FOLDER
 // Run by the build; the files are never written by hand. The vocabulary's
-// URIs come from the LV2 specification's own headers.
+// URIs come from lv2-dev's headers (lv2/core, port-props, units).
 #include <lv2/core/lv2.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/units/units.h>
@@ -77,10 +77,7 @@ void controlPort(std::ostringstream& t, const trellisor::ParamInfo& p) {
         case ParamKind::kContinuous: break;
         case ParamKind::kToggle: t << "        lv2:portProperty lv2:toggled ;\n"; break;
         case ParamKind::kEnumeration:
-            t << "        lv2:portProperty lv2:enumeration";
-            // A new frame size restarts the frames: an audible step.
-            if (p.index == kFftSize) t << ", pprops:causesArtifacts";
-            t << " ;\n";
+            t << "        lv2:portProperty lv2:enumeration ;\n";
             for (size_t i = 0; i < p.points.size(); ++i) {
                 t << (i == 0 ? "        lv2:scalePoint " : "            ")
                   << "[ rdfs:label " << quoted(p.points[i].label) << " ; rdf:value " << decimal(p.points[i].value)
@@ -88,6 +85,7 @@ void controlPort(std::ostringstream& t, const trellisor::ParamInfo& p) {
             }
             break;
     }
+    if (p.causesArtifacts) t << "        lv2:portProperty pprops:causesArtifacts ;\n";
     t << "        rdfs:comment " << quoted(p.description) << "\n"
       << "    ] ,\n";
 }

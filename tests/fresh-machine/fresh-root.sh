@@ -206,6 +206,15 @@ png_size() {
   h=$(od -An -tu1 -j20 -N4 "$1" | awk '{ print ((($1 * 256 + $2) * 256 + $3) * 256 + $4) }')
   echo "${w}x${h}"
 }
+# expect_lv2info ROOT USER FOLDER: lv2info, run as USER with lilv's default
+# path, finds urn:kestova:trellisor in the bundle FOLDER.
+expect_lv2info() {
+  local log=$logs/lv2info-$1.log
+  as_user "$1" "$2" "lv2info urn:kestova:trellisor" >"$log" 2>&1 ||
+    { cat "$log" >&2; fail "lv2info does not find urn:kestova:trellisor in the $1 root"; }
+  grep -q "^[[:space:]]*Bundle:[[:space:]]*file://$3/\$" "$log" ||
+    { cat "$log" >&2; fail "lv2info finds the plug-in elsewhere than $3"; }
+}
 expect_editor_png() {
   local size
   size=$(png_size "$1")
@@ -271,10 +280,7 @@ say "~/.vst/Trellisor.so and ~/.lv2/Trellisor.lv2 are the user's; demo written a
 
 # LV2 hosts find the user's bundle by lilv's default path, ~/.lv2 first.
 apt_install main apt-lilv.log lilv-utils
-as_user main newcomer "lv2info urn:kestova:trellisor" >"$logs/lv2info-user.log" 2>&1 ||
-  { cat "$logs/lv2info-user.log" >&2; fail "lv2info does not find urn:kestova:trellisor after the main job"; }
-grep -q '^[[:space:]]*Bundle:[[:space:]]*file:///home/newcomer/.lv2/Trellisor.lv2/$' "$logs/lv2info-user.log" ||
-  { cat "$logs/lv2info-user.log" >&2; fail "lv2info finds the plug-in elsewhere than ~/.lv2/Trellisor.lv2"; }
+expect_lv2info main newcomer /home/newcomer/.lv2/Trellisor.lv2
 say "lv2info finds the user's bundle in ~/.lv2/Trellisor.lv2"
 
 # The README's package commands, then the system-wide install that
@@ -318,10 +324,7 @@ say "the package's renderer played a tone through /usr/lib/vst/Trellisor.so; its
 # Only now the LV2 tools (lilv-utils pulls libraries that would hide a
 # missing Depends above).
 apt_install package apt-lilv.log lilv-utils
-as_user package listener "lv2info urn:kestova:trellisor" >"$logs/lv2info-package.log" 2>&1 ||
-  { cat "$logs/lv2info-package.log" >&2; fail "lv2info does not find urn:kestova:trellisor from the package"; }
-grep -q '^[[:space:]]*Bundle:[[:space:]]*file:///usr/lib/lv2/Trellisor.lv2/$' "$logs/lv2info-package.log" ||
-  { cat "$logs/lv2info-package.log" >&2; fail "lv2info finds the plug-in elsewhere than /usr/lib/lv2/Trellisor.lv2"; }
+expect_lv2info package listener /usr/lib/lv2/Trellisor.lv2
 as_user package listener "lv2apply -i tone.wav -o lv2-out.wav urn:kestova:trellisor" >"$logs/lv2apply-package.log" 2>&1 ||
   { cat "$logs/lv2apply-package.log" >&2; fail "lv2apply could not run the packaged bundle"; }
 "$sound" tone-heard "$phome/lv2-out.wav" || fail "the tone through /usr/lib/lv2/Trellisor.lv2 is lost"

@@ -132,7 +132,7 @@ TEST_F(Lv2Bundle, ControlPortsAreTheParameterTable) {
 
         EXPECT_EQ(has(index, LV2_CORE__toggled), p.kind == trellisor::ParamKind::kToggle);
         EXPECT_EQ(has(index, LV2_CORE__enumeration), p.kind == trellisor::ParamKind::kEnumeration);
-        EXPECT_EQ(has(index, LV2_PORT_PROPS__causesArtifacts), p.index == kFftSize);
+        EXPECT_EQ(has(index, LV2_PORT_PROPS__causesArtifacts), p.causesArtifacts);
         // The normalised value has no unit of its own.
         LilvNodes* unit = lilv_port_get_value(plugin_, port(index), node(LV2_UNITS__unit));
         EXPECT_EQ(unit, nullptr);
