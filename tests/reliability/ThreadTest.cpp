@@ -37,18 +37,24 @@ void audioThread(AEffect* e, const std::atomic<bool>& uiDone, std::atomic<bool>&
 
 // Automation thread: values in 0..1 to every index, the inert ones too,
 // until the audio is done; answers how many were written.
-long automationThread(AEffect* e, const std::atomic<bool>& done) {
-    long writes = 0;
+// Writes parameters until `done`; `writes` counts them as they happen, so a
+// test can wait for the first before it starts the work they must overlap.
+void automationThread(AEffect* e, const std::atomic<bool>& done, std::atomic<long>& writes) {
     uint32_t seed = 12345;
     while (!done.load()) {
         seed = seed * 1664525u + 1013904223u;
         const int32_t index = static_cast<int32_t>(seed >> 28) % 9;
         const float value = static_cast<float>(seed & 0xffff) / 65535.0f;
         e->setParameter(e, index, value);
-        ++writes;
-        if ((writes & 63) == 0) std::this_thread::yield();
+        if ((writes.fetch_add(1) & 63) == 63) std::this_thread::yield();
     }
-    return writes;
+}
+
+// Starts the automation thread and returns once it has written.
+std::thread startAutomation(AEffect* e, const std::atomic<bool>& done, std::atomic<long>& writes) {
+    std::thread t(automationThread, e, std::cref(done), std::ref(writes));
+    while (writes.load() == 0) std::this_thread::yield();
+    return t;
 }
 
 class ThreadedHost : public reliability::HeadlessHost {};
@@ -59,9 +65,10 @@ TEST_F(ThreadedHost, ParameterWritesDuringProcessing) {
     dispatch(e, effMainsChanged, 0, 1);
     std::atomic<bool> uiDone{false}, done{false};
     std::atomic<int> blocksRun{0}, bad{0};
-    long writes = 0;
+    std::atomic<long> writes{0};
+    // Writes are under way before the first block, however the threads are scheduled.
+    std::thread automation = startAutomation(e, done, writes);
     std::thread audio(audioThread, e, std::cref(uiDone), std::ref(done), std::ref(blocksRun), std::ref(bad));
-    std::thread automation([&] { writes = automationThread(e, done); });
     // The user-interface thread reads what the host shows.
     long reads = 0;
     while (!done.load()) {
@@ -77,9 +84,9 @@ TEST_F(ThreadedHost, ParameterWritesDuringProcessing) {
     audio.join();
     automation.join();
     std::printf("processing: %d blocks of %d samples, %ld parameter writes, %ld text reads\n",
-                blocksRun.load(), kBlockLength, writes, reads);
+                blocksRun.load(), kBlockLength, writes.load(), reads);
     EXPECT_EQ(bad.load(), 0) << "parameters in 0..1 and a finite input gave non-finite output";
-    EXPECT_GT(writes, 0);
+    EXPECT_GT(writes.load(), 0);
     dispatch(e, effClose);
 }
 
@@ -90,9 +97,10 @@ TEST_F(ThreadedHost, ParameterWritesDuringEditorDrawing) {
     ASSERT_EQ(dispatch(e, effEditOpen, 0, 0, &parentWindow), 1);
     std::atomic<bool> uiDone{false}, done{false};
     std::atomic<int> blocksRun{0}, bad{0};
-    long writes = 0;
+    std::atomic<long> writes{0};
+    // Writes are under way before the first block, however the threads are scheduled.
+    std::thread automation = startAutomation(e, done, writes);
     std::thread audio(audioThread, e, std::cref(uiDone), std::ref(done), std::ref(blocksRun), std::ref(bad));
-    std::thread automation([&] { writes = automationThread(e, done); });
     // The user-interface thread idles and redraws the editor meanwhile.
     long idles = 0;
     while (!done.load()) {
@@ -104,7 +112,7 @@ TEST_F(ThreadedHost, ParameterWritesDuringEditorDrawing) {
     audio.join();
     automation.join();
     std::printf("editor: %d blocks, %ld parameter writes, %ld idle and draw passes\n", blocksRun.load(),
-                writes, idles);
+                writes.load(), idles);
     EXPECT_EQ(bad.load(), 0);
     EXPECT_GE(idles, kPasses);
     // The controls show the last values written once the threads are done.
@@ -121,8 +129,8 @@ TEST_F(ThreadedHost, ParameterWritesWhileTheEditorOpensAndCloses) {
     auto* editor = static_cast<TrellisorEditor*>(static_cast<AudioEffect*>(e->object)->editorPointer());
     ASSERT_NE(editor, nullptr);
     std::atomic<bool> done{false};
-    long writes = 0;
-    std::thread automation([&] { writes = automationThread(e, done); });
+    std::atomic<long> writes{0};
+    std::thread automation = startAutomation(e, done, writes);
     // The views are built and torn down while the other thread writes.
     constexpr int kCycles = 200;
     for (int i = 0; i < kCycles; ++i) {
@@ -133,7 +141,7 @@ TEST_F(ThreadedHost, ParameterWritesWhileTheEditorOpensAndCloses) {
     ASSERT_EQ(dispatch(e, effEditOpen, 0, 0, &parentWindow), 1);
     done.store(true);
     automation.join();
-    std::printf("editor open/close: %d cycles, %ld parameter writes\n", kCycles, writes);
+    std::printf("editor open/close: %d cycles, %ld parameter writes\n", kCycles, writes.load());
     // A write from another thread reaches the controls at the next idle.
     std::thread([e] { e->setParameter(e, 1, 0.625f); }).join();
     dispatch(e, effEditIdle);
