@@ -261,12 +261,15 @@ void compareSpeed(const std::vector<std::string>& paths) {
             Vst2Module::start(e);
             effects.push_back(e);
         }
-        // Rounds of 20 blocks per module, alternating, for about 6 s in all.
+        // Rounds of 20 blocks per module, for about 6 s in all; every other
+        // round takes the modules in reverse order, so that neither goes
+        // first throughout.
         std::vector<double> seconds(paths.size(), 0.0);
         std::vector<long> counted(paths.size(), 0);
         const auto end = Clock::now() + std::chrono::seconds(6);
-        while (Clock::now() < end) {
-            for (size_t i = 0; i < effects.size(); ++i) {
+        for (size_t round = 0; Clock::now() < end; ++round) {
+            for (size_t j = 0; j < effects.size(); ++j) {
+                const size_t i = round % 2 == 0 ? j : effects.size() - 1 - j;
                 const auto t = Clock::now();
                 for (int r = 0; r < 20; ++r) runVst2(effects[i], blocks[i]);
                 seconds[i] += std::chrono::duration<double>(Clock::now() - t).count();

@@ -16,9 +16,9 @@ EngineCore::EngineCore() {
     for (const trellisor::ParamInfo& p : trellisor::kParams) setParameter(p.index, p.defaultValue);
 
     for (int k = 0; k < 3; ++k) {
-        frameSize[k] = 256 << k;
+        frameSize[k] = trellisor::EngineTables::frameSizeOf(k);
         binCount[k] = frameSize[k] / 2;
-        log2FrameSize[k] = 8 + k;
+        log2FrameSize[k] = trellisor::EngineTables::log2FrameSizeOf(k);
         complexLength[k] = 2 * frameSize[k];
     }
 
@@ -29,17 +29,9 @@ EngineCore::EngineCore() {
     fixedIncScale = (1.0f / r) * 65536.0f;
     halfSampleRate = r * 0.5f;
 
-    initWaveTables();
-    initWindowTables();
-    initTransformTables();
     isa = trellisor::detectIsa();
 
-    for (int k = 0; k < 3; ++k) {
-        const float invBins = 1.0f / static_cast<float>(binCount[k]);
-        binWidth[k] = halfSampleRate * invBins;
-        for (int j = 0; j < kMaxBins; ++j)
-            binFreqs[k][j] = j < binCount[k] ? (halfSampleRate * static_cast<float>(j)) * invBins : 0.0f;
-    }
+    for (int k = 0; k < 3; ++k) binWidth[k] = halfSampleRate * (1.0f / static_cast<float>(binCount[k]));
 
     reset();
 }

@@ -3,8 +3,10 @@
 // samples later. A format's binding (the VST 2 effect, later the LV2
 // plug-in) owns one and translates its host's calls into these.
 //
-// Construction builds every table and the bin frequencies for 44100 Hz, as
-// the engine always has: the fixed-bin mode keeps those increments at any
+// The constant tables (EngineTables) are the process's, built by the first
+// construction and shared by every core after it; a core reads them through
+// the const references below. The bin frequencies are those of 44100 Hz, as
+// they always have been: the fixed-bin mode keeps those increments at any
 // rate. The current sample rate is kept apart (setSampleRate) and read only
 // by the frequency-tracking mode, once per frame. So every format built on
 // the core sounds the same at any rate.
@@ -14,13 +16,14 @@
 // construction nothing allocates, locks, waits or does I/O.
 //
 // The state below is public so that tests and benchmarks read it directly;
-// only the core's own operations write it. The arrays the inner loops run
+// only the core's own operations write it, and nothing writes the tables. The arrays the inner loops run
 // over start on cache lines, wherever the core is placed.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "EngineTables.h"
 #include "SignalKernels.h"
 #include "TrellisorParams.h"
 
@@ -53,9 +56,6 @@ public:
     // Engine operations (one frame at a time, audio thread only; none of
     // them allocates). N = frameSize[sizeIndex] unless stated.
     //
-    // Fill waveTables / outWindow; called once by the constructor.
-    void initWaveTables();
-    void initWindowTables();
     // In-place unscaled complex FFT of N interleaved values (2N floats);
     // sign -1 forward, +1 inverse.
     void smsFft(float* buffer, int32_t sign);
@@ -77,15 +77,15 @@ public:
     // The oscillator bank for one frame at size index k, added to out.
     void oscillatorBank(float* out, int k);
 
-    static constexpr int kNumWaves = 5;
-    static constexpr int kWaveLength = 65536;
-    static constexpr int kMaxFrame = 1024;
-    static constexpr int kMaxBins = 512;
+    static constexpr int kNumWaves = trellisor::EngineTables::kNumWaves;
+    static constexpr int kWaveLength = trellisor::EngineTables::kWaveLength;
+    static constexpr int kMaxFrame = trellisor::EngineTables::kMaxFrame;
+    static constexpr int kMaxBins = trellisor::EngineTables::kMaxBins;
     static constexpr int kLatency = 1024;
     static constexpr int kInBufferSize = 5120;
     static constexpr int kOutBufferSize = 10240;
     static constexpr int kMaxBlockPart = 4097;  // largest block part that always fits
-    static constexpr float kConstructionRate = 44100.0f;
+    static constexpr float kConstructionRate = trellisor::EngineTables::kConstructionRate;
 
     // Size index for an FFT Size value: truncate(v + v), clamped to 0..2.
     static int sizeIndexFor(float fftSize);
@@ -102,17 +102,14 @@ public:
 
     alignas(64) float magnitudes[kMaxBins];
     alignas(64) float measuredFreqs[3][kMaxBins];
-    alignas(64) float binFreqs[3][kMaxBins];
     alignas(64) float fftReal[kMaxFrame];
     alignas(64) float fftImag[kMaxFrame];
     alignas(64) float fftBuffer[2 * kMaxFrame];
     alignas(64) float lastPhase[kMaxBins];
     alignas(64) float inBuffer[kInBufferSize];
     alignas(64) float outBuffer[kOutBufferSize];
-    alignas(64) float waveTables[kNumWaves][kWaveLength];
     alignas(64) uint16_t oscPhase[3][kMaxBins];
     alignas(64) uint16_t oscIncrement[3][kMaxBins];
-    alignas(64) float outWindow[3][kMaxFrame];
     float trackIncScale;
     float halfSampleRate;
     float binWidth[3];
@@ -137,18 +134,23 @@ public:
     float frameKeepFreqs;  // keepfreqs as sampled by this frame's parameter update
     float currentSampleRate;  // the host's rate now; the tracking mode's only
 
-    // Built once by the constructor, only read afterwards.
-    alignas(64) float fftMagCos[3][kMaxBins];  // twiddle of fftMag for bit-reversed group index p
-    alignas(64) float fftMagSin[3][kMaxBins];
-    float fftMagSpan2[2][3][kMaxBins];  // cos, sin of butterfly t in fftMag's stage of span 2
-    float fftMagSpan1[2][3][kMaxBins];  // and in its last stage (span 1)
-    uint16_t bitReverse[3][kMaxFrame];  // the log2FrameSize[k]-bit reversal of each index
-    uint16_t reverseSwaps[3][kMaxFrame];  // index pairs i < reversal(i), two entries per pair
-    int reverseSwapCount[3];              // number of pairs
-    alignas(64) float hannWindow[3][kMaxFrame];     // the analysis window of smsPitchScale
-    alignas(64) float waveEvery64[2][kWaveLength / 64];  // sine and mixed tables, every 64th entry
-    float stageCos[10];                 // smsFft's per-stage rotation, stage s: le = 4 << s
-    float stageSin[10];
+    // The process's constant tables, and the parts of them the core reads,
+    // under the names the core has always used. Nothing writes through them.
+    const trellisor::EngineTables& tables = trellisor::EngineTables::shared();
+    const float (&waveTables)[kNumWaves][kWaveLength] = tables.waveTables;
+    const float (&waveEvery64)[2][kWaveLength / 64] = tables.waveEvery64;
+    const float (&outWindow)[3][kMaxFrame] = tables.outWindow;
+    const float (&binFreqs)[3][kMaxBins] = tables.binFreqs;  // at kConstructionRate
+    const float (&fftMagCos)[3][kMaxBins] = tables.fftMagCos;
+    const float (&fftMagSin)[3][kMaxBins] = tables.fftMagSin;
+    const float (&fftMagSpan2)[2][3][kMaxBins] = tables.fftMagSpan2;
+    const float (&fftMagSpan1)[2][3][kMaxBins] = tables.fftMagSpan1;
+    const uint16_t (&bitReverse)[3][kMaxFrame] = tables.bitReverse;
+    const uint16_t (&reverseSwaps)[3][kMaxFrame] = tables.reverseSwaps;
+    const int (&reverseSwapCount)[3] = tables.reverseSwapCount;
+    const float (&hannWindow)[3][kMaxFrame] = tables.hannWindow;
+    const float (&stageCos)[10] = tables.stageCos;
+    const float (&stageSin)[10] = tables.stageSin;
     trellisor::Isa isa;  // instruction set of the inner loops, chosen at construction
 
 private:
@@ -156,7 +158,4 @@ private:
     void paramUpdate(int k);
     // At most kMaxBlockPart samples through the FIFOs; in may be null (silence).
     void processPart(const float* in, float* out0, float* out1, int32_t n);
-    // The transforms' twiddles and the tracking window, with exactly the
-    // values that evaluating them per frame gives; called by the constructor.
-    void initTransformTables();
 };

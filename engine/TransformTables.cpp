@@ -3,7 +3,7 @@
 // per-frame code would evaluate, so the tables hold the same bits.
 #include <cmath>
 
-#include "EngineCore.h"
+#include "EngineTables.h"
 
 namespace {
 
@@ -19,9 +19,10 @@ int reverseBits(int v, int bits) {
 
 }  // namespace
 
-// frameSize and log2FrameSize must already be filled, and the wave tables
-// built.
-void EngineCore::initTransformTables() {
+namespace trellisor {
+
+// The wave tables must already be built.
+void EngineTables::buildTransforms() {
     // The table-read waves at every 64th phase, for oscillators whose phases
     // stay on that grid.
     for (int m = 0; m < kWaveLength / 64; ++m) {
@@ -29,9 +30,9 @@ void EngineCore::initTransformTables() {
         waveEvery64[1][m] = waveTables[4][64 * m];
     }
 
-    for (int k = 0; k < 3; ++k) {
-        const int n = frameSize[k];
-        const int bits = log2FrameSize[k];
+    for (int k = 0; k < kSizes; ++k) {
+        const int n = frameSizeOf(k);
+        const int bits = log2FrameSizeOf(k);
 
         // fftMag: the twiddle of a group whose bit-reversed index is p; p is
         // always below N/2 (the reversal of an even group index).
@@ -87,3 +88,5 @@ void EngineCore::initTransformTables() {
         stageSin[s] = static_cast<float>(std::sin(static_cast<double>(arg)));
     }
 }
+
+}  // namespace trellisor

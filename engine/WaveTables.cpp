@@ -1,8 +1,7 @@
-// The wave tables and output windows, built once by the constructor and
-// only read afterwards.
+// The wave tables and output windows of the process's constant tables.
 #include <cmath>
 
-#include "EngineCore.h"
+#include "EngineTables.h"
 
 namespace {
 
@@ -16,7 +15,9 @@ constexpr float kSawStep = 3.0517578125e-05f;      // 2^-15
 
 }  // namespace
 
-void EngineCore::initWaveTables() {
+namespace trellisor {
+
+void EngineTables::buildWaves() {
     float* sine = waveTables[0];
     float* triangle = waveTables[1];
     float* saw = waveTables[2];
@@ -44,11 +45,11 @@ void EngineCore::initWaveTables() {
     for (int n = 0; n < kWaveLength; ++n) mixed[n] = n < kHalf ? sine[n] : square[n];
 }
 
-// Row k holds a raised cosine over frameSize[k] entries, peaking at 1.0 in
-// the middle; frameSize must already be filled.
-void EngineCore::initWindowTables() {
-    for (int k = 0; k < 3; ++k) {
-        const int h = static_cast<int>(std::nearbyint(static_cast<float>(frameSize[k]) * 0.5f));
+// Row k holds a raised cosine over frameSizeOf(k) entries, peaking at 1.0
+// in the middle.
+void EngineTables::buildWindows() {
+    for (int k = 0; k < kSizes; ++k) {
+        const int h = static_cast<int>(std::nearbyint(static_cast<float>(frameSizeOf(k)) * 0.5f));
         const float a = (1.0f / static_cast<float>(h + 1)) * kPi;
         for (int n = -h; n < h; ++n) {
             const float c = static_cast<float>(std::cos(static_cast<double>(static_cast<float>(n) * a)));
@@ -57,3 +58,5 @@ void EngineCore::initWindowTables() {
         for (int m = 2 * h; m < kMaxFrame; ++m) outWindow[k][m] = 0.0f;
     }
 }
+
+}  // namespace trellisor

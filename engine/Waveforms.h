@@ -1,7 +1,7 @@
 // Exact arithmetic forms of the wave tables that have one, and a fused
 // multiply-add for processors without one in hardware. Each wave function
 // returns, for every 16-bit phase, the very bits of the table entry that
-// initWaveTables stores (the tests compare all 65536 phases).
+// the shared wave tables hold (the tests compare all 65536 phases).
 #pragma once
 
 #include <bit>

@@ -14,18 +14,24 @@ void CBitmap::setPictureStore(platform::PictureStore* store) { pictureStore = st
 
 CBitmap::CBitmap(long id) : resourceID(id) {
     platform::PictureStore& store = pictureStore ? *pictureStore : platform::PictureStore::resources();
-    const platform::Picture* picture = store.picture(int(id));
+    picture = store.share(int(id));
     if (picture) {
         platform::Rect frame = picture->frame();
         width = frame.right;
         height = frame.bottom;
-        platform::Port* world = platform::Port::newWorld(int(width), int(height), 0);
-        if (world) {
-            world->drawPicture(*picture, platform::Point{0, 0});
-            pHandle = world;
-        }
     }
     transparentCColor = kTransparentCColor;
+}
+
+void* CBitmap::world() const {
+    if (!pHandle && picture) {
+        platform::Port* made = platform::Port::newWorld(int(width), int(height), 0);
+        if (made) {
+            made->drawPicture(*picture, platform::Point{0, 0});
+            pHandle = made;
+        }
+    }
+    return pHandle;
 }
 
 CBitmap::CBitmap(CFrame& frame, long w, long h) : width(w), height(h) {
@@ -76,7 +82,7 @@ void CBitmap::copyInto(CDrawContext* context, CRect& rect, const CPoint& offset,
 
     platform::Port* dstPort = static_cast<platform::Port*>(context->getPort());
     void* bits = context->getBitmap();
-    platform::Port* world = static_cast<platform::Port*>(pHandle);
+    platform::Port* world = static_cast<platform::Port*>(this->world());
     if (world && bits && dstPort && !src.isEmpty() && world->lockPixels()) {
         platform::Rgb fore = dstPort->foreColor(), back = dstPort->backColor();
         dstPort->setForeColor(platform::kBlack);

@@ -12,14 +12,20 @@
 class CDrawContext;
 class CFrame;
 
+#include <memory>
+
 namespace platform {
+class Picture;
 class PictureStore;
 }
 
 class CBitmap {
 public:
-    // Loads the picture with this resource id. A missing picture gives a
-    // 0 x 0 bitmap without a world (isLoaded false).
+    // The picture with this resource id. A missing picture gives a 0 x 0
+    // bitmap without a world (isLoaded false). The picture's pixels are the
+    // store's, shared by every bitmap of the id; they are copied into a world
+    // of this bitmap's own only when it is first drawn or its handle asked
+    // for, so a plug-in instance whose editor never opens holds none.
     explicit CBitmap(long resourceID);
     // An off-screen world of width x height with undefined pixels; the frame
     // is not used.
@@ -47,9 +53,11 @@ public:
     void remember();
     long getNbReference() const { return nbReference; }
 
-    // The world (a platform port), for contexts that draw into the bitmap.
-    void* getHandle() const { return pHandle; }
-    bool isLoaded() const { return pHandle != nullptr; }
+    // The world (a platform port), for contexts that draw into the bitmap;
+    // made here from the picture at the first call. null when there is no
+    // picture or no memory for the world.
+    void* getHandle() const { return world(); }
+    bool isLoaded() const { return picture != nullptr || pHandle != nullptr; }
 
     void setTransparentColor(const CColor color) { transparentCColor = color; }
     CColor getTransparentColor() const { return transparentCColor; }
@@ -68,12 +76,15 @@ protected:
     enum class Mode { copy, transparent, blend };
     void copyInto(CDrawContext* context, CRect& rect, const CPoint& offset, Mode mode,
                   unsigned char alpha);
+    // The world, made from the picture when there is none yet.
+    void* world() const;
 
     long resourceID = 0;
     long nbReference = 1;
     long width = 0;
     long height = 0;
     CColor transparentCColor = kTransparentCColor;
-    void* pHandle = nullptr;
+    std::shared_ptr<platform::Picture const> picture;  // resource bitmaps only
+    mutable void* pHandle = nullptr;
     void* pMask = nullptr;
 };

@@ -1,4 +1,4 @@
-// Wave tables and output windows.
+// Wave tables, output windows, and the tables every core shares.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,6 +89,44 @@ TEST(OutputWindows, EveryRowIsARaisedCosineSymmetricAboutItsMiddle) {
         EXPECT_GT(w[0], 0.0f) << "the window never reaches zero";
     }
     EXPECT_EQ(fx->outWindow[2][1], fx->outWindow[2][1023]);
+}
+
+// Every core reads the process's one set of constant tables: none holds a
+// copy (a table moved back into the core would multiply a session's memory
+// by its instance count), and each reference reaches the shared table.
+TEST(SharedTables, EveryCoreReadsTheProcesssTablesAndHoldsNoneOfItsOwn) {
+    const trellisor::EngineTables& shared = trellisor::EngineTables::shared();
+    auto a = makeCore();
+    auto b = makeCore();
+    struct Reached {
+        const char* name;
+        const void* first;
+        const void* second;
+        const void* table;
+    };
+    const Reached reached[] = {
+        {"waveTables", a->waveTables, b->waveTables, shared.waveTables},
+        {"waveEvery64", a->waveEvery64, b->waveEvery64, shared.waveEvery64},
+        {"outWindow", a->outWindow, b->outWindow, shared.outWindow},
+        {"binFreqs", a->binFreqs, b->binFreqs, shared.binFreqs},
+        {"fftMagCos", a->fftMagCos, b->fftMagCos, shared.fftMagCos},
+        {"fftMagSin", a->fftMagSin, b->fftMagSin, shared.fftMagSin},
+        {"fftMagSpan2", a->fftMagSpan2, b->fftMagSpan2, shared.fftMagSpan2},
+        {"fftMagSpan1", a->fftMagSpan1, b->fftMagSpan1, shared.fftMagSpan1},
+        {"bitReverse", a->bitReverse, b->bitReverse, shared.bitReverse},
+        {"reverseSwaps", a->reverseSwaps, b->reverseSwaps, shared.reverseSwaps},
+        {"reverseSwapCount", a->reverseSwapCount, b->reverseSwapCount, shared.reverseSwapCount},
+        {"hannWindow", a->hannWindow, b->hannWindow, shared.hannWindow},
+        {"stageCos", a->stageCos, b->stageCos, shared.stageCos},
+        {"stageSin", a->stageSin, b->stageSin, shared.stageSin},
+    };
+    for (const Reached& r : reached) {
+        EXPECT_EQ(r.first, r.table) << r.name;
+        EXPECT_EQ(r.second, r.table) << r.name;
+    }
+    // What a core holds itself: its FIFOs and per-frame work arrays, about
+    // 100 KiB; the wave tables alone are 1.25 MiB.
+    EXPECT_LT(sizeof(EngineCore), 128u * 1024u);
 }
 
 }  // namespace

@@ -2,13 +2,19 @@
 // blocks, an automation thread writing parameters, and the user-interface
 // thread reading texts or running the open editor's idle and drawing, all at
 // once. Built also under the thread sanitizer (label "threads").
+#include <lv2/core/lv2.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "AudioEffect.h"
 #include "CSlider.h"
+#include "Lv2Plugin.h"
 #include "ReliabilitySupport.h"
 #include "TrellisorEditor.h"
 
@@ -150,5 +156,101 @@ TEST_F(ThreadedHost, ParameterWritesWhileTheEditorOpensAndCloses) {
     dispatch(e, effEditClose);
     dispatch(e, effClose);
 }
+
+// Hosts scan and load plug-ins on several threads at once. Eight threads
+// wait at a common start, then each creates an instance (VST 2 through its
+// entry, LV2 through the descriptor, alternately), sets the same values and
+// runs the same blocks. The first creations of the process race to build
+// what instances share (each ctest case is a process of its own, and nothing
+// here creates an instance before the threads do); every thread must hear
+// exactly what an instance created afterwards on this thread hears.
+namespace parallel {
+
+constexpr int kThreads = 8;
+constexpr int kRuns = 24;
+constexpr uint32_t kLength = 512;
+constexpr float kSettings[kNumRealParams] = {0.37f, 0.8f, 0.25f, 1.0f, 0.5f, 0.95f, 1.0f};
+
+std::vector<float> tone() {
+    std::vector<float> in(kLength * kRuns);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = 0.5f * static_cast<float>(std::sin(0.0627 * static_cast<double>(i)));
+    return in;
+}
+
+std::vector<float> throughVst2(const std::vector<float>& in) {
+    AEffect* e = VSTPluginMain(FakeHost::callback);
+    if (e == nullptr) return {};
+    dispatch(e, effOpen);
+    dispatch(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    dispatch(e, effSetBlockSize, 0, kLength);
+    dispatch(e, effMainsChanged, 0, 1);
+    for (int p = 0; p < kNumRealParams; ++p) e->setParameter(e, p, kSettings[p]);
+    std::vector<float> out(in.size()), spare(kLength);
+    for (int r = 0; r < kRuns; ++r) {
+        float* ins[2] = {const_cast<float*>(in.data()) + r * kLength, const_cast<float*>(in.data()) + r * kLength};
+        float* outs[2] = {out.data() + r * kLength, spare.data()};
+        e->processReplacing(e, ins, outs, kLength);
+    }
+    dispatch(e, effClose);
+    return out;
+}
+
+std::vector<float> throughLv2(const std::vector<float>& in) {
+    using namespace trellisor::lv2;
+    const LV2_Descriptor* d = lv2_descriptor(0);
+    const LV2_Feature* none[] = {nullptr};
+    LV2_Handle h = d != nullptr ? d->instantiate(d, 44100.0, "/nowhere/", none) : nullptr;
+    if (h == nullptr) return {};
+    float controls[kNumRealParams];
+    std::copy(std::begin(kSettings), std::end(kSettings), controls);
+    float latency = 0.0f;
+    std::vector<float> block(kLength), out(in.size()), spare(kLength);
+    d->connect_port(h, kIn1, block.data());
+    d->connect_port(h, kIn2, block.data());
+    d->connect_port(h, kOut2, spare.data());
+    for (uint32_t i = 0; i < kNumRealParams; ++i) d->connect_port(h, kFirstControl + i, &controls[i]);
+    d->connect_port(h, kLatency, &latency);
+    d->activate(h);
+    for (int r = 0; r < kRuns; ++r) {
+        std::copy(in.begin() + r * kLength, in.begin() + (r + 1) * kLength, block.begin());
+        d->connect_port(h, kOut1, out.data() + r * kLength);
+        d->run(h, kLength);
+    }
+    d->deactivate(h);
+    d->cleanup(h);
+    return out;
+}
+
+TEST(ParallelConstruction, EightThreadsCreateAndRunInstancesOfBothFormatsAtOnce) {
+    FakeHost::reset();
+    FakeHost::recording = false;
+    const std::vector<float> in = tone();
+    std::vector<std::vector<float>> heard(kThreads);
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) std::this_thread::yield();
+            heard[t] = t % 2 == 0 ? throughVst2(in) : throughLv2(in);
+        });
+    }
+    for (std::thread& th : threads) th.join();
+
+    const std::vector<float> vst2 = throughVst2(in), lv2 = throughLv2(in);
+    ASSERT_EQ(vst2.size(), in.size());
+    ASSERT_EQ(lv2.size(), in.size());
+    double energy = 0;
+    for (float v : vst2) energy += double(v) * v;
+    ASSERT_GT(energy, 1.0) << "the settings must sound, or equal outputs prove nothing";
+    for (int t = 0; t < kThreads; ++t) {
+        const std::vector<float>& expected = t % 2 == 0 ? vst2 : lv2;
+        ASSERT_EQ(heard[t].size(), expected.size()) << "thread " << t << " got no instance";
+        EXPECT_EQ(std::memcmp(heard[t].data(), expected.data(), expected.size() * sizeof(float)), 0)
+            << "thread " << t << " (" << (t % 2 == 0 ? "VST 2" : "LV2") << ") heard something else";
+    }
+}
+
+}  // namespace parallel
 
 }  // namespace

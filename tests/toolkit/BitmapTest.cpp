@@ -70,13 +70,17 @@ TEST_F(BitmapTest, PictureFromTheStoreKeepsItsSizeAndPixels) {
     std::remove(path.c_str());
     ASSERT_FALSE(bytes.empty());
     platform::EmbeddedPicture table[] = {{130, bytes.data(), bytes.size()}};
-    platform::PictureStore store(table, 1);
-    CBitmap::setPictureStore(&store);
+    auto store = std::make_unique<platform::PictureStore>(table, 1);
+    CBitmap::setPictureStore(store.get());
 
     CBitmap* b = new CBitmap(130);
     ASSERT_TRUE(b->isLoaded());
     EXPECT_EQ(b->getWidth(), 7);
     EXPECT_EQ(b->getHeight(), 5);
+    // The pixels are copied at the first draw, from a picture the bitmap
+    // shares: the store may be gone by then.
+    CBitmap::setPictureStore(nullptr);
+    store.reset();
     COffscreenContext dst(nullptr, 7, 5, kBlackCColor);
     CRect r(0, 0, 7, 5);
     b->draw(&dst, r, CPoint(0, 0));

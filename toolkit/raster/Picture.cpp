@@ -56,7 +56,7 @@ std::unique_ptr<Picture> Picture::decodePng(unsigned char const* data, std::size
 struct PictureStore::Entry {
     EmbeddedPicture file;
     bool tried = false;
-    std::unique_ptr<Picture> picture;
+    std::shared_ptr<Picture const> picture;
 };
 
 PictureStore::PictureStore(EmbeddedPicture const* table, std::size_t count) {
@@ -66,15 +66,22 @@ PictureStore::PictureStore(EmbeddedPicture const* table, std::size_t count) {
 
 PictureStore::~PictureStore() = default;
 
-Picture const* PictureStore::picture(int id) {
+Picture const* PictureStore::picture(int id) { return share(id).get(); }
+
+std::shared_ptr<Picture const> PictureStore::share(int id) {
+    std::lock_guard<std::mutex> lock(mutex_);
     for (Entry& e : entries_) {
         if (e.file.id != id)
             continue;
         if (!e.tried) {
             e.tried = true;
-            e.picture = Picture::decodePng(e.file.data, e.file.size);
+            try {
+                e.picture = Picture::decodePng(e.file.data, e.file.size);
+            } catch (std::bad_alloc const&) {  // the shared count's own block
+                e.picture = nullptr;
+            }
         }
-        return e.picture.get();
+        return e.picture;
     }
     return nullptr;
 }

@@ -5,9 +5,13 @@
 // resources/<id>-<name>.png; the build turns them into a table of bytes
 // (EmbedPictures.cmake) that PictureStore::resources() serves. A picture is
 // decoded once, when it is first asked for, and then kept for the life of the
-// store. PNG transparency is composited over white, the colour that
-// transparent bitmap drawing leaves out. User-interface thread only; nothing
+// store (and of whoever shares it). PNG transparency is composited over
+// white, the colour that transparent bitmap drawing leaves out. Nothing
 // throws.
+//
+// Threads: a store may be asked from any thread, several at once: plug-in
+// instances are constructed on whatever threads a host uses, in parallel,
+// and each asks for its editor's background. A decoded picture is immutable.
 #pragma once
 
 #include "PlatformTypes.h"
@@ -15,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -59,6 +64,8 @@ public:
     // The picture with this id, decoded on first request; null when no file
     // has the id or its data cannot be decoded (asked again, still null).
     Picture const* picture(int id);
+    // The same, shared: it stays valid after the store is gone.
+    std::shared_ptr<Picture const> share(int id);
 
     // The store of the pictures embedded from resources/.
     static PictureStore& resources();
@@ -66,6 +73,7 @@ public:
 private:
     struct Entry;
     std::vector<Entry> entries_;
+    std::mutex mutex_;  // guards the entries' decoding; never taken on an audio thread
 };
 
 // Writes a port's pixels as an RGB PNG file; false when it cannot.
