@@ -5,20 +5,16 @@
 #include "AudioEffectX.h"
 #include "CDrawContext.h"
 #include "CFrame.h"
-#include "Port.h"
-#include "Window.h"
 
 int AEffGUIEditor::knobMode = 0;
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
-    updateFlag = false;
     frame = nullptr;
     if (effect) {
         effect->setEditor(this);
         effect->getAeffect()->flags |= effFlagsHasEditor;
     }
     systemWindow = nullptr;
-    lastTicks = getTicks();
 }
 
 AEffGUIEditor::~AEffGUIEditor() = default;
@@ -34,21 +30,7 @@ int32_t AEffGUIEditor::open(void* ptr) {
     return 0;
 }
 
-void AEffGUIEditor::idle() {
-    platform::Window* window = frame ? frame->getPlatformWindow() : nullptr;
-    if (window) {
-        // The window's pending events (exposure, buttons, keys, wheel) arrive
-        // here as the host's draw, mouse and key requests.
-        window->processEvents();
-    }
-    if (updateFlag) {
-        updateFlag = false;
-        update();
-    }
-    // The frame may have gone while events were handled (an event can close
-    // the editor); read it again.
-    if (frame) frame->idle();
-}
+void AEffGUIEditor::idle() { driver.runIdle(); }
 
 void AEffGUIEditor::draw(ERect* r) {
     (void)r;
@@ -95,29 +77,8 @@ void AEffGUIEditor::setParameter(int32_t index, float value) {
     postUpdate();
 }
 
-void AEffGUIEditor::doIdleStuff() {
-    // lastTicks is 100 ms after the previous pacing idle; the rules compare
-    // the time elapsed since that idle, modulo 2^32, so that the wrap of the
-    // millisecond count never holds the idle back.
-    uint32_t now = getTicks();
-    uint32_t elapsed = now - (lastTicks - 100u);
-    if (elapsed < 100u) {
-        platform::backend().runEventLoop(0.004);
-        now += 4;
-        elapsed += 4;
-        if (elapsed < 50u) return;
-    }
-    idle();
-    lastTicks = now + 100u;
+void AEffGUIEditor::hostIdle() {
     if (effect) effect->masterIdle();
-}
-
-void AEffGUIEditor::wait(uint32_t ms) {
-    platform::backend().delay(ms * 60u / 1000u);
-}
-
-uint32_t AEffGUIEditor::getTicks() {
-    return platform::backend().tickCount() * 1000u / 60u;
 }
 
 // ---- the frame's owner ---------------------------------------------------

@@ -1,7 +1,11 @@
-// The editor binding on the view toolkit: holds the frame while the window
-// is open, reports the window size, forwards drawing, mouse, key and wheel
-// events to the frame, runs the host's idle calls and paces the idle work
-// that controls request while they track the mouse.
+// The VST 2 editor interface on the view toolkit: translates the host's
+// editor opcodes into calls on the frame and on the frame's driver
+// (CFrameDriver, in the toolkit), which holds what is not VST 2: the idle
+// pass, the update flag, the pacing of tracking loops and the clock. What
+// stays here is VST 2's: the rectangle answered to effEditGetRect, the
+// host's key record converted once, the process-wide knob mode, and the
+// frame's requests answered through the effect (edits, the host's idle,
+// own windows).
 //
 // On Linux the host hands a parent X11 window to open(); the concrete
 // editor builds its frame on it (the frame opens the child window through
@@ -16,6 +20,7 @@
 #include <cstdint>
 
 #include "AEffEditor.h"
+#include "CFrameDriver.h"
 #include "CFrameOwner.h"
 
 class CFrame;
@@ -23,7 +28,7 @@ class CFrame;
 // The frame's owner (CFrameOwner) is a virtual base, so that a concrete
 // editor may also implement an interface that extends it (the product's
 // editor controller) with one owner for its frame.
-class AEffGUIEditor : public AEffEditor, public virtual CFrameOwner {
+class AEffGUIEditor : public AEffEditor, public virtual CFrameOwner, private CFrameDriver::Client {
 public:
     // Registers itself as the effect's editor and sets effFlagsHasEditor.
     explicit AEffGUIEditor(AudioEffect* effect);
@@ -33,7 +38,12 @@ public:
 
     int32_t getRect(ERect** rect) override;
     int32_t open(void* ptr) override;
+    // The driver's idle pass (CFrameDriver::runIdle).
     void idle() override;
+    // Nothing here; a concrete editor brings its views up to date.
+    void update() override {}
+    // Raises the driver's update flag; any thread.
+    void postUpdate() override { driver.postUpdate(); }
     void draw(ERect* rect) override;
     int32_t mouse(int32_t x, int32_t y) override;
     // The host's key record becomes the toolkit's, field by field.
@@ -43,11 +53,9 @@ public:
     bool onWheel(float distance) override;
 
     virtual void setParameter(int32_t index, float value);
-    // Idle pacing for tracking loops: a call less than 46 ms after the
-    // previous pacing idle only lets the window's events run for 4 ms; a
-    // later one idles, so a tracking loop idles about every 50 ms. Measured
-    // on elapsed time, so the 32-bit millisecond wrap never stops it.
-    void doIdleStuff() override;
+    // The driver's pacing (CFrameDriver::doIdleStuff): this editor's idle,
+    // then the effect's masterIdle.
+    void doIdleStuff() override { driver.doIdleStuff(); }
 
     // What the frame asks of its owner, answered over the effect: edits go
     // to the effect's beginEdit/endEdit (when it has the extended
@@ -55,19 +63,19 @@ public:
     // requests become the host's openWindow, closeWindow and sizeWindow.
     void beginEdit(long index) override;
     void endEdit(long index) override;
-    uint32_t currentTicks() override { return getTicks(); }
+    uint32_t currentTicks() override { return CFrameDriver::getTicks(); }
     long getKnobMode() override { return knobMode; }
     void* openWindow(CWindowRecord& record) override;
     void closeWindow(CWindowRecord& record) override;
     bool sizeWindow(long width, long height) override;
 
-    // Blocks for ms * 60 / 1000 platform ticks.
-    static void wait(uint32_t ms);
-    // Platform ticks * 1000 / 60, in 32-bit unsigned arithmetic.
-    static uint32_t getTicks();
+    // The driver's clock: blocks for ms * 60 / 1000 platform ticks; platform
+    // ticks * 1000 / 60, in 32-bit unsigned arithmetic.
+    static void wait(uint32_t ms) { CFrameDriver::wait(ms); }
+    static uint32_t getTicks() { return CFrameDriver::getTicks(); }
 
     CFrame* getFrame() const { return frame; }
-    uint32_t getLastIdleTime() const { return lastTicks; }
+    uint32_t getLastIdleTime() const { return driver.getLastIdleTime(); }
 
     // Knob mode shared by every editor of the process; 0 at load time.
     static int knobMode;
@@ -75,9 +83,14 @@ public:
 protected:
     ERect rect{0, 0, 0, 0};
     CFrame* frame = nullptr;
-    uint32_t lastTicks;
 
 private:
+    // What the driver asks: the frame, and the host's idle (the effect's
+    // masterIdle, skipped without an effect).
+    CFrame* drivenFrame() const override { return frame; }
+    void hostIdle() override;
+
+    CFrameDriver driver{*this};
     // The record the host was handed for an own-window frame; the host may
     // keep its address until the window is closed. One own window at a time.
     VstWindow ownWindow{};

@@ -171,6 +171,19 @@ public:
         std::free(r);
         return out;
     }
+    // A window's WM_NORMAL_HINTS as the ICCCM lays them out (18 words), or
+    // none when it has no such property.
+    std::vector<uint32_t> normalHints(xcb_window_t w) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
+        std::vector<uint32_t> v;
+        if (r && r->format == 32) {
+            auto* words = static_cast<uint32_t*>(xcb_get_property_value(r));
+            v.assign(words, words + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+        return v;
+    }
     Rect geometry(xcb_window_t w) {
         xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
         if (!g)
@@ -394,6 +407,7 @@ protected:
         }
         window.reset(harness->backend().openWindow(harness->parent(), 64, 48).window);
         ASSERT_TRUE(window) << "opening the child window failed";
+        EXPECT_NE(window->nativeId(), 0u) << "every open window has an id a host can embed";
         recorder.window = window.get();
         window->setListener(&recorder);
         ASSERT_TRUE(waitFor(*window, [&] { return recorder.exposes > 0; })) << "no first expose";
@@ -483,16 +497,31 @@ protected:
     }
 };
 
+// The size hints a window manager reads: the size as program-given size,
+// minimum and maximum (flags PSize | PMinSize | PMaxSize), so it offers no
+// resize.
+void expectFixedSize(std::vector<uint32_t> const& hints, uint32_t width, uint32_t height) {
+    ASSERT_EQ(hints.size(), 18u) << "no WM_NORMAL_HINTS";
+    EXPECT_EQ(hints[0] & 0x38u, 0x38u) << "flags " << hints[0];
+    EXPECT_EQ(hints[5], width) << "minimum width";
+    EXPECT_EQ(hints[6], height) << "minimum height";
+    EXPECT_EQ(hints[7], width) << "maximum width";
+    EXPECT_EQ(hints[8], height) << "maximum height";
+}
+
 TEST_F(X11Window, IsOneChildOfTheHostsWindowWithTheEditorsSize) {
     auto kids = host->children();
     ASSERT_EQ(kids.size(), 1u);
+    EXPECT_EQ(window->nativeId(), kids[0]) << "the id a host embeds is the child's";
     EXPECT_EQ(host->geometry(kids[0]), (Rect{0, 0, 64, 48}));
+    expectFixedSize(host->normalHints(kids[0]), 64, 48);
     EXPECT_EQ(window->screenPosition(), (Point{X11Harness::kParentX, X11Harness::kParentY}));
     EXPECT_TRUE(window->isAlive());
     ASSERT_TRUE(window->setSize(80, 30));
     EXPECT_EQ(window->port().bounds(), (Rect{0, 0, 80, 30}));
     window->queryPointer();
     EXPECT_EQ(host->geometry(kids[0]), (Rect{0, 0, 80, 30}));
+    expectFixedSize(host->normalHints(kids[0]), 80, 30);
     window.reset();
     // The server handles the two connections' requests in its own order.
     bool gone = false;

@@ -92,6 +92,10 @@ public:
     virtual void setDropTarget(bool active) = 0;
     // False once the window is gone (parent destroyed, display lost).
     virtual bool isAlive() = 0;
+    // The window's native id, for a host that embeds it (an LV2 UI hands it
+    // over as its widget): on X11 the window's XID; headless, a number of
+    // the window's own, never 0.
+    virtual uintptr_t nativeId() = 0;
 };
 
 // Why a window could not be opened.
@@ -120,6 +124,9 @@ public:
     virtual ~Backend() = default;
     // Opens a window of width x height as a child of parent (on X11 the
     // host's Window id, as the host hands it to the editor) and shows it.
+    // Its size is fixed: on X11 the window's normal size hints give the
+    // size as both minimum and maximum (and setSize moves all three), so
+    // that a window manager offers a host's plug-in window no resize.
     virtual OpenedWindow openWindow(void* parent, int width, int height) = 0;
     // Ticks (1/60 s) since an arbitrary fixed start, monotonic, wrapping.
     virtual uint32_t tickCount() = 0;

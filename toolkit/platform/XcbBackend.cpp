@@ -123,6 +123,7 @@ public:
     Point screenPosition() override;
     void setDropTarget(bool active) override;
     bool isAlive() override { return alive_ && !xcb_connection_has_error(c_); }
+    uintptr_t nativeId() override { return window_; }
 
     int fd() const { return xcb_get_file_descriptor(c_); }
 
@@ -131,6 +132,8 @@ private:
     // OpenError::none, or why the window could not be made (reason set).
     OpenError init(uintptr_t parent, int width, int height, std::string& reason);
     void internAtoms();
+    // The size as the window's size, minimum and maximum (WM_NORMAL_HINTS).
+    void fixSizeHints(int width, int height);
     void onClientMessage(xcb_client_message_event_t const* m);
     void onSelectionNotify(xcb_selection_notify_event_t const* n);
     void sendToSource(xcb_atom_t type, uint32_t d1, uint32_t d2, uint32_t d3, uint32_t d4);
@@ -285,6 +288,11 @@ OpenError XcbWindow::init(uintptr_t parent, int width, int height, std::string& 
     maxRequestBytes_ = std::size_t(xcb_get_maximum_request_length(c_)) * 4;
 
     window_ = xcb_generate_id(c_);
+    // The window takes the screen's default visual, which need not be its
+    // parent's: a host may embed us in a window of another visual (jalv's
+    // GTK socket can be a 32-bit ARGB window). A window whose visual differs
+    // from its parent's cannot inherit the parent's colormap or border, and
+    // the server refuses it with BadMatch; so both are given explicitly.
     uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
     uint32_t values[] = {screen_->white_pixel, 0,
                          XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
@@ -305,6 +313,7 @@ OpenError XcbWindow::init(uintptr_t parent, int width, int height, std::string& 
     gc_ = xcb_generate_id(c_);
     xcb_create_gc(c_, gc_, window_, 0, nullptr);
     internAtoms();
+    fixSizeHints(width, height);
     xcb_map_window(c_, window_);
     port_->markDirty(port_->bounds());
     xcb_flush(c_);
@@ -762,11 +771,24 @@ bool XcbWindow::setSize(int width, int height) {
     if (!port_->resize(width, height))
         return false;
     if (isAlive()) {
+        fixSizeHints(width, height);
         uint32_t values[] = {uint32_t(width), uint32_t(height)};
         xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
         xcb_flush(c_);
     }
     return true;
+}
+
+void XcbWindow::fixSizeHints(int width, int height) {
+    // WM_NORMAL_HINTS (ICCCM 4.1.2.3): flags, then x, y, width, height,
+    // minimum, maximum, increments, aspects, base size, gravity.
+    constexpr uint32_t kProgramSize = 1u << 3, kMinSize = 1u << 4, kMaxSize = 1u << 5;
+    uint32_t hints[18] = {};
+    hints[0] = kProgramSize | kMinSize | kMaxSize;
+    hints[3] = hints[5] = hints[7] = uint32_t(width);
+    hints[4] = hints[6] = hints[8] = uint32_t(height);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
 }
 
 Point XcbWindow::screenPosition() {

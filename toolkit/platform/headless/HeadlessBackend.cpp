@@ -7,10 +7,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include <atomic>
+
 namespace platform {
 
+namespace {
+std::atomic<uintptr_t> lastHeadlessId{0};
+}  // namespace
+
 HeadlessWindow::HeadlessWindow(HeadlessBackend& owner, void* parent, std::unique_ptr<Port> port)
-    : owner_(owner), parent_(parent), port_(std::move(port)) {}
+    : owner_(owner), parent_(parent), port_(std::move(port)), id_(++lastHeadlessId) {}
 
 HeadlessWindow::~HeadlessWindow() {
     auto& list = owner_.windows_;

@@ -48,6 +48,7 @@ public:
     Point screenPosition() override { return screenPosition_; }
     void setDropTarget(bool active) override { dropTarget_ = active; }
     bool isAlive() override { return alive_; }
+    uintptr_t nativeId() override { return id_; }
 
     // Script: queue events for processEvents.
     void postMouseDown(Point where, int button = kButtonPrimary, unsigned modifiers = 0);
@@ -99,6 +100,7 @@ private:
     bool dropTarget_ = false;
     bool delivering_ = false;
     bool alive_ = true;
+    uintptr_t id_;  // nativeId: counts up from 1 over the process
     int flushes_ = 0;
     long lastKeyAnswer_ = 0;
     Point screenPosition_;
