@@ -19,8 +19,17 @@ public:
     // The value the parameter holds now.
     virtual float getParameter(long index) = 0;
     // A user gesture set the parameter: store it and tell the host, which
-    // records it for automation. The value reaches the editor again through
-    // its setParameter, as every other change does.
+    // records it for automation.
+    //
+    // Who echoes: when this returns, the panel must have heard of the
+    // change (TrellisorPanel::setParameter(index)), so that the parameter's
+    // other views (a slider's display) show the new value. A host that sends
+    // every change back to its editor at once does it: in VST 2 the effect's
+    // setParameterAutomated calls its setParameter, which calls the editor's,
+    // before it returns. A host that does not echo a UI's own writes (LV2
+    // hosts such as jalv) leaves it to the controller, which then tells the
+    // panel itself after writing. Telling the panel twice of a value it
+    // holds changes nothing.
     virtual void setParameterAutomated(long index, float value) = 0;
 
 protected:

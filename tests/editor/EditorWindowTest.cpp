@@ -32,6 +32,7 @@
 #include "AEffect.h"
 #include "FakeHost.h"
 #include "GestureTable.h"
+#include "Vst2GestureAdapter.h"
 #include "Picture.h"
 #include "RequiredTools.h"
 #include "XvfbServer.h"
@@ -520,9 +521,9 @@ TEST_F(EditorWindow, HostWindowDestroyedBeforeCloseIsSurvived) {
 // ------------------------------------------------------------- the gesture table
 
 // The gesture table (GestureTable.h) with real XTest input, the host idling
-// the editor at 10 Hz or 30 Hz. Input is sent without pauses except the
-// gesture's own waits, so a tap's press and release both arrive between two
-// idles.
+// the editor at 10 Hz or 30 Hz, read through the VST 2 adapter. Input is
+// sent without pauses except the gesture's own waits, so a tap's press and
+// release both arrive between two idles.
 class EditorWindowGestures : public EditorWindow, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
@@ -530,6 +531,7 @@ protected:
         EditorWindow::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        adapter = std::make_unique<Vst2GestureAdapter>(effect);
         openEditor();
     }
     void fake(uint8_t type, uint8_t detail, int x = 0, int y = 0) {
@@ -537,16 +539,20 @@ protected:
                             int16_t(x), int16_t(y), 0);
         sync();
     }
-    void reset() {
+    void reset(const std::vector<std::pair<int, float>>& preset = {}) {
         for (int32_t i = 0; i < 7; ++i)
-            effect->setParameter(effect, i, gestures::kDefaults[i]);
+            adapter->setParameter(i, gestures::kDefaults[i]);
+        for (const auto& [index, value] : preset)
+            adapter->setParameter(index, value);
         waitIdles(3);
-        takeCalls();
+        adapter->takeHeard();
     }
     gestures::Outcome perform(const std::vector<gestures::Action>& actions) {
         using gestures::Action;
         xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn);
-        xcb_keycode_t* control = xcb_key_symbols_get_keycode(syms, 0xffe3);
+        xcb_keycode_t* control = xcb_key_symbols_get_keycode(syms, 0xffe3);   // Control_L
+        xcb_keycode_t* shift = xcb_key_symbols_get_keycode(syms, 0xffe1);     // Shift_L
+        EXPECT_TRUE(control && shift) << "the server's keymap lacks Control_L or Shift_L";
         for (const Action& a : actions) {
             switch (a.kind) {
             case Action::kPress:
@@ -563,8 +569,17 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(a.ms));
                 break;
             case Action::kControl:
-                if (control)
-                    fake(a.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, control[0]);
+            case Action::kShift:
+                if (xcb_keycode_t* code = a.kind == Action::kControl ? control : shift)
+                    fake(a.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code[0]);
+                break;
+            case Action::kWheel:
+                // Buttons 4 and 5: a step away from the user, and towards.
+                fake(XCB_MOTION_NOTIFY, 0, a.x, a.y);
+                for (int i = 0; i < (a.steps < 0 ? -a.steps : a.steps); ++i) {
+                    fake(XCB_BUTTON_PRESS, a.steps < 0 ? 5 : 4);
+                    fake(XCB_BUTTON_RELEASE, a.steps < 0 ? 5 : 4);
+                }
                 break;
             case Action::kDestroyHostWindow:
                 xcb_destroy_window(conn, hostWindow);
@@ -573,15 +588,12 @@ protected:
             }
         }
         free(control);
+        free(shift);
         xcb_key_symbols_free(syms);
         waitIdles(4);
-        gestures::Outcome out;
-        for (int32_t i = 0; i < 7; ++i)
-            out.parameters.push_back(parameter(i));
-        for (const HostCall& c : takeCalls())
-            out.calls.push_back({c.opcode, c.index, c.opt});
-        return out;
+        return adapter->outcome();
     }
+    std::unique_ptr<Vst2GestureAdapter> adapter;
 };
 
 TEST_P(EditorWindowGestures, ATapDoesWhatAClickHeldFor100msDoes) {
@@ -592,52 +604,29 @@ TEST_P(EditorWindowGestures, ATapDoesWhatAClickHeldFor100msDoes) {
         if (!c.atDefault) {
             EXPECT_NE(held.parameters, defaults) << c.name << ": the held click changed nothing";
         }
-        EXPECT_TRUE(gestures::bracketsBalance(held.calls)) << c.name << ": " << gestures::describe(held.calls);
+        EXPECT_TRUE(gestures::bracketsBalance(held.heard)) << c.name << ": " << gestures::describe(held.heard);
         reset();
         const gestures::Outcome tap = perform(gestures::click(c.x, c.y, 0));
         EXPECT_EQ(tap.parameters, held.parameters) << c.name;
-        EXPECT_EQ(tap.calls, held.calls) << c.name << ": tap " << gestures::describe(tap.calls) << " vs held "
-                                         << gestures::describe(held.calls);
+        EXPECT_EQ(tap.heard, held.heard) << c.name << ": tap " << gestures::describe(tap.heard) << " vs held "
+                                         << gestures::describe(held.heard);
     }
 }
 
-TEST_P(EditorWindowGestures, ControlTapPutsASliderBackToItsDefault) {
-    reset();
-    effect->setParameter(effect, 0, 0.2f);
-    waitIdles(3);
-    const gestures::Outcome out = perform(gestures::controlTap(81, 140));
-    EXPECT_EQ(out.parameters[0], 0.5f);
-    EXPECT_EQ(out.calls, (std::vector<gestures::HostCall>{{audioMasterAutomate, 0, 0.5f}}))
-        << gestures::describe(out.calls);
-}
-
-TEST_P(EditorWindowGestures, TwoTapsInsideOneIdleToggleAButtonTwice) {
-    reset();
-    const gestures::Outcome out = perform(gestures::twoTaps(60, 70));
-    EXPECT_EQ(out.parameters[3], 0.0f);
-    EXPECT_EQ(out.calls, (std::vector<gestures::HostCall>{{audioMasterAutomate, 3, 1.0f}, {audioMasterAutomate, 3, 0.0f}}))
-        << gestures::describe(out.calls);
-}
-
-TEST_P(EditorWindowGestures, ATapFollowedAtOnceByADragIsTwoGestures) {
-    reset();
-    const gestures::Outcome out = perform(gestures::tapThenDrag());
-    EXPECT_EQ(out.parameters[1], 0.75f);
-    ASSERT_GE(out.calls.size(), 6u) << gestures::describe(out.calls);
-    EXPECT_EQ(out.calls[0], (gestures::HostCall{audioMasterBeginEdit, 1, 0.0f}));
-    EXPECT_EQ(out.calls[1], (gestures::HostCall{audioMasterAutomate, 1, 0.5f}));
-    EXPECT_EQ(out.calls[2], (gestures::HostCall{audioMasterEndEdit, 1, 0.0f}));
-    EXPECT_EQ(out.calls[3], (gestures::HostCall{audioMasterBeginEdit, 1, 0.0f}));
-    EXPECT_EQ(out.calls[out.calls.size() - 2], (gestures::HostCall{audioMasterAutomate, 1, 0.75f}));
-    EXPECT_EQ(out.calls.back(), (gestures::HostCall{audioMasterEndEdit, 1, 0.0f}));
+TEST_P(EditorWindowGestures, EveryGestureOfTheTableLeavesWhatItMust) {
+    for (const gestures::GestureCase& c : gestures::gestureCases()) {
+        SCOPED_TRACE(c.name);
+        reset(c.preset);
+        c.check(perform(c.actions));
+    }
 }
 
 TEST_P(EditorWindowGestures, TheHostWindowDestroyedBetweenPressAndReleaseEndsTheGesture) {
     reset();
     const gestures::Outcome out = perform(gestures::destroyedWhileHeld());
     EXPECT_EQ(out.parameters[1], 0.5f);
-    EXPECT_FALSE(out.calls.empty());
-    EXPECT_TRUE(gestures::bracketsBalance(out.calls)) << gestures::describe(out.calls);
+    EXPECT_FALSE(out.heard.empty());
+    EXPECT_TRUE(gestures::bracketsBalance(out.heard)) << gestures::describe(out.heard);
     const long before = ui->idles;
     waitIdles(3);
     EXPECT_GE(ui->idles, before + 3) << "the host's idle no longer comes back";

@@ -2,15 +2,17 @@
 // effect, driven through the plug-in record by a host that idles it at 10 Hz
 // or 30 Hz on the backend's manual clock, with pointer input scheduled on
 // that clock (so that input arrives while a tracking loop runs, as on X).
+// The VST 2 adapter reads what the host heard.
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "FakeHost.h"
-#include "HeadlessFixture.h"
 #include "GestureTable.h"
+#include "HeadlessFixture.h"
 #include "TrellisorEdit.h"
 #include "TrellisorEditor.h"
+#include "Vst2GestureAdapter.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ protected:
         period = 1000000 / uint64_t(GetParam());
         effect.reset(new TrellisorEdit(FakeHost::callback));
         record = effect->getAeffect();
+        adapter = std::make_unique<Vst2GestureAdapter>(record);
         ASSERT_EQ(dispatch(effEditOpen, 0, 0, &hostWindow), 1);
         ASSERT_EQ(backend.windows().size(), 1u);
         window = backend.windows().back();
@@ -34,6 +37,7 @@ protected:
     }
     void TearDown() override {
         dispatch(effEditClose);
+        adapter.reset();
         effect.reset();
         HeadlessTest::TearDown();
     }
@@ -50,12 +54,15 @@ protected:
             nextIdle += period;
         }
     }
-    // Back to the defaults, the controls following, nothing recorded.
-    void reset() {
+    // Back to the defaults, then the preset, the controls following,
+    // nothing recorded.
+    void reset(const std::vector<std::pair<int, float>>& preset = {}) {
         for (int32_t i = 0; i < 7; ++i)
-            record->setParameter(record, i, gestures::kDefaults[i]);
+            adapter->setParameter(i, gestures::kDefaults[i]);
+        for (const auto& [index, value] : preset)
+            adapter->setParameter(index, value);
         idleUntil(nextIdle + 2 * period);
-        FakeHost::calls.clear();
+        adapter->takeHeard();
     }
     // Schedules the gesture to start `offset` after the last idle, runs the
     // idles through its end and three more, and answers what it left.
@@ -94,7 +101,18 @@ protected:
                 t += uint64_t(a.ms) * 1000;
                 break;
             case Action::kControl:
-                modifiers = a.down ? platform::kModifierCommand : 0u;
+            case Action::kShift: {
+                const unsigned key = a.kind == Action::kControl ? platform::kModifierCommand : platform::kModifierShift;
+                modifiers = a.down ? modifiers | key : modifiers & ~key;
+                break;
+            }
+            case Action::kWheel:
+                where = p;
+                backend.at(t, [=] {
+                    device(p, platform::kButtonNone, modifiers);
+                    for (int i = 0; i < (a.steps < 0 ? -a.steps : a.steps); ++i)
+                        w->postWheel(a.steps < 0 ? -1.0f : 1.0f);
+                });
                 break;
             case Action::kDestroyHostWindow:
                 backend.at(t, [=] { w->destroy(); });
@@ -102,17 +120,13 @@ protected:
             }
         }
         idleUntil(t + 3 * period);
-        Outcome out;
-        for (int32_t i = 0; i < 7; ++i)
-            out.parameters.push_back(record->getParameter(record, i));
-        for (const auto& c : FakeHost::filtered({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit}))
-            out.calls.push_back({c.opcode, c.index, c.opt});
-        return out;
+        return adapter->outcome();
     }
 
     int hostWindow = 0;
     std::unique_ptr<TrellisorEdit> effect;
     AEffect* record = nullptr;
+    std::unique_ptr<Vst2GestureAdapter> adapter;
     platform::HeadlessWindow* window = nullptr;
     uint64_t period = 0;
     uint64_t nextIdle = 0;
@@ -126,57 +140,33 @@ TEST_P(HeadlessGestures, ATapDoesWhatAClickHeldFor100msDoes) {
         if (!c.atDefault) {
             EXPECT_NE(held.parameters, defaults) << c.name << ": the held click changed nothing";
         }
-        EXPECT_TRUE(gestures::bracketsBalance(held.calls)) << c.name << ": " << gestures::describe(held.calls);
+        EXPECT_TRUE(gestures::bracketsBalance(held.heard)) << c.name << ": " << gestures::describe(held.heard);
         // Taps just after an idle, in the middle, and just before the next.
         for (uint64_t offset : {uint64_t(1000), period / 2, period - 1000}) {
             reset();
             const Outcome tap = perform(gestures::click(c.x, c.y, 0), offset);
             EXPECT_EQ(tap.parameters, held.parameters) << c.name << " tapped " << offset << " us after an idle";
-            EXPECT_EQ(tap.calls, held.calls) << c.name << " tapped " << offset << " us after an idle: "
-                                             << gestures::describe(tap.calls) << " vs held "
-                                             << gestures::describe(held.calls);
+            EXPECT_EQ(tap.heard, held.heard) << c.name << " tapped " << offset << " us after an idle: "
+                                             << gestures::describe(tap.heard) << " vs held "
+                                             << gestures::describe(held.heard);
         }
     }
 }
 
-TEST_P(HeadlessGestures, ControlTapPutsASliderBackToItsDefault) {
-    reset();
-    record->setParameter(record, kFreqNudge, 0.2f);
-    idleUntil(nextIdle + 2 * period);
-    const Outcome out = perform(gestures::controlTap(81, 140), period / 2);
-    EXPECT_EQ(out.parameters[kFreqNudge], 0.5f);
-    EXPECT_EQ(out.calls, (std::vector<gestures::HostCall>{{audioMasterAutomate, kFreqNudge, 0.5f}}))
-        << gestures::describe(out.calls);
-}
-
-TEST_P(HeadlessGestures, TwoTapsInsideOneIdleToggleAButtonTwice) {
-    reset();
-    const Outcome out = perform(gestures::twoTaps(60, 70), period / 2);
-    EXPECT_EQ(out.parameters[kKeepFreqs], 0.0f);
-    EXPECT_EQ(out.calls, (std::vector<gestures::HostCall>{{audioMasterAutomate, kKeepFreqs, 1.0f},
-                                                          {audioMasterAutomate, kKeepFreqs, 0.0f}}))
-        << gestures::describe(out.calls);
-}
-
-TEST_P(HeadlessGestures, ATapFollowedAtOnceByADragIsTwoGestures) {
-    reset();
-    const Outcome out = perform(gestures::tapThenDrag(), period / 2);
-    EXPECT_EQ(out.parameters[kRegen], 0.75f);
-    ASSERT_GE(out.calls.size(), 6u) << gestures::describe(out.calls);
-    EXPECT_EQ(out.calls[0], (gestures::HostCall{audioMasterBeginEdit, kRegen, 0.0f}));
-    EXPECT_EQ(out.calls[1], (gestures::HostCall{audioMasterAutomate, kRegen, 0.5f}));
-    EXPECT_EQ(out.calls[2], (gestures::HostCall{audioMasterEndEdit, kRegen, 0.0f}));
-    EXPECT_EQ(out.calls[3], (gestures::HostCall{audioMasterBeginEdit, kRegen, 0.0f}));
-    EXPECT_EQ(out.calls[out.calls.size() - 2], (gestures::HostCall{audioMasterAutomate, kRegen, 0.75f}));
-    EXPECT_EQ(out.calls.back(), (gestures::HostCall{audioMasterEndEdit, kRegen, 0.0f}));
+TEST_P(HeadlessGestures, EveryGestureOfTheTableLeavesWhatItMust) {
+    for (const gestures::GestureCase& c : gestures::gestureCases()) {
+        SCOPED_TRACE(c.name);
+        reset(c.preset);
+        c.check(perform(c.actions, period / 2));
+    }
 }
 
 TEST_P(HeadlessGestures, TheWindowDestroyedBetweenPressAndReleaseEndsTheGesture) {
     reset();
     const Outcome out = perform(gestures::destroyedWhileHeld(), period / 2);
     EXPECT_EQ(out.parameters[kRegen], 0.5f);
-    EXPECT_TRUE(gestures::bracketsBalance(out.calls)) << gestures::describe(out.calls);
-    EXPECT_FALSE(out.calls.empty());
+    EXPECT_TRUE(gestures::bracketsBalance(out.heard)) << gestures::describe(out.heard);
+    EXPECT_FALSE(out.heard.empty());
     EXPECT_EQ(dispatch(effEditClose), 0);
     EXPECT_TRUE(backend.windows().empty());
 }

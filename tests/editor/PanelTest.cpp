@@ -38,9 +38,10 @@ std::ostream& operator<<(std::ostream& out, const Call& c) {
 }
 
 // Holds seven parameter values the way a host's ports would. A user's
-// change is stored and comes back to the panel through setParameter, as a
-// host echoes a port write; idle requests run the panel's update and the
-// frame's redraw, the work a binding's idle does.
+// change is stored and the controller tells the panel itself, as a
+// controller over a host that does not echo its UI's writes must
+// (EditorController's contract); idle requests run the panel's update and
+// the frame's redraw, the work a binding's idle does.
 class FakeController : public EditorController {
 public:
     float values[kNumRealParams] = {0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.85f, 0.0f};

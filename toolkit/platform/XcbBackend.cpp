@@ -181,6 +181,9 @@ private:
     Point dndWhere_;
     bool dndConverting_ = false;
     PointerState lastPointer_;
+    // While a wheel event is delivered: the pointer as it was when the wheel
+    // turned, which queryPointer answers (see dispatch).
+    PointerState const* wheelPointer_ = nullptr;
     // Image format of the screen's depth.
     uint8_t depth_ = 24;
     int bytesPerPixel_ = 4;
@@ -504,8 +507,15 @@ void XcbWindow::dispatch(xcb_generic_event_t* e) {
         if (!listener_)
             break;
         // Buttons 1-3 went to the pointer record; 4 and 5 are the wheel.
-        if (b->detail == 4 || b->detail == 5)
+        // Its handler asks the pointer for the view under it and for Shift
+        // (a fine step); it gets the event's position and keys, not the
+        // server's state at this later idle, when Shift may be up already.
+        if (b->detail == 4 || b->detail == 5) {
+            const PointerState at{Point{b->event_x, b->event_y}, kButtonNone, pointerModifiers(b->state)};
+            wheelPointer_ = &at;
             listener_->onWheel(b->detail == 4 ? 1.0f : -1.0f);
+            wheelPointer_ = nullptr;
+        }
         break;
     }
     case XCB_CLIENT_MESSAGE:
@@ -734,6 +744,8 @@ PointerState XcbWindow::queryPointer() {
         s.button = kButtonNone;
         return s;
     }
+    if (wheelPointer_)
+        return *wheelPointer_;
     readAll();
     // While a press this window delivered is being tracked, its events
     // answer; otherwise the server does (a host's own mouse request).
