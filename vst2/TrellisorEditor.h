@@ -1,8 +1,10 @@
 // The plug-in's editor as the VST 2 effect holds it: a thin shell that gives
 // the host's editor opcodes (through AEffGUIEditor) to the format-free
 // panel, and implements the panel's controller over the effect: parameters
-// are the effect's getParameter and setParameterAutomated, gestures its
-// beginEdit/endEdit, and a tracking loop's idle is AEffGUIEditor's pacing.
+// are the effect's getParameter and setParameterAutomated (whose echo, the
+// effect's setParameter calling this editor's, tells the panel before it
+// returns), gestures its beginEdit/endEdit, and a tracking loop's idle is
+// the pacing of AEffGUIEditor's frame driver.
 //
 // Threads: open, close, update and every controller call run on the host's
 // user-interface thread. setParameter may run on the thread that sets
