@@ -19,6 +19,7 @@ inline constexpr std::string_view kName = "Trellisor";
 inline constexpr std::string_view kMaintainer = "Kestova Software, Halvoren";
 inline constexpr std::string_view kBundleFolder = "Trellisor.lv2";
 inline constexpr std::string_view kDspBinary = "trellisor.so";
+inline constexpr std::string_view kUiBinary = "trellisor_ui.so";
 inline constexpr std::string_view kPluginTurtle = "trellisor.ttl";
 
 // LV2 reads minor version 0, and any odd minor or micro version, as a

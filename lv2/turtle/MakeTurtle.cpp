@@ -2,10 +2,14 @@
 // layout and the project's version: manifest.ttl and the plug-in's file.
 //   trellisor-lv2-turtle BUNDLE_FOLDER
 // Run by the build; the files are never written by hand. The vocabulary's
-// URIs come from lv2-dev's headers (lv2/core, port-props, units).
+// URIs come from lv2-dev's headers (lv2/core, port-props, units, ui,
+// options, urid).
 #include <lv2/core/lv2.h>
 #include <lv2/port-props/port-props.h>
+#include <lv2/options/options.h>
+#include <lv2/ui/ui.h>
 #include <lv2/units/units.h>
+#include <lv2/urid/urid.h>
 
 #include <charconv>
 #include <cstdio>
@@ -44,10 +48,15 @@ std::string quoted(std::string_view text) {
 std::string manifest() {
     std::ostringstream t;
     t << "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
-      << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n"
+      << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+      << "@prefix ui: <" LV2_UI_PREFIX "> .\n\n"
       << "<" << kPluginUri << ">\n"
       << "    a lv2:Plugin ;\n"
       << "    lv2:binary <" << kDspBinary << "> ;\n"
+      << "    rdfs:seeAlso <" << kPluginTurtle << "> .\n\n"
+      << "<" << kUiUri << ">\n"
+      << "    a ui:X11UI ;\n"
+      << "    ui:binary <" << kUiBinary << "> ;\n"
       << "    rdfs:seeAlso <" << kPluginTurtle << "> .\n";
     return t.str();
 }
@@ -98,9 +107,20 @@ std::string plugin() {
       << "@prefix pprops: <" LV2_PORT_PROPS_PREFIX "> .\n"
       << "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
       << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-      << "@prefix units: <" LV2_UNITS_PREFIX "> .\n\n"
+      << "@prefix opts: <" LV2_OPTIONS_PREFIX "> .\n"
+      << "@prefix ui: <" LV2_UI_PREFIX "> .\n"
+      << "@prefix units: <" LV2_UNITS_PREFIX "> .\n"
+      << "@prefix urid: <" LV2_URID_PREFIX "> .\n\n"
+      // The editor: an X11 window in the host's (ui:parent, required), of a
+      // fixed size told through ui:resize, idled by the host.
+      << "<" << kUiUri << ">\n"
+      << "    a ui:X11UI ;\n"
+      << "    lv2:requiredFeature ui:parent ;\n"
+      << "    lv2:optionalFeature ui:resize, ui:noUserResize, ui:touch, ui:idleInterface, urid:map, opts:options ;\n"
+      << "    lv2:extensionData ui:idleInterface .\n\n"
       << "<" << kPluginUri << ">\n"
       << "    a lv2:SpectralPlugin, doap:Project ;\n"
+      << "    ui:ui <" << kUiUri << "> ;\n"
       << "    doap:name " << quoted(kName) << " ;\n"
       << "    doap:license <http://opensource.org/licenses/MIT> ;\n"
       << "    doap:maintainer [ foaf:name " << quoted(kMaintainer) << " ] ;\n"

@@ -1,0 +1,104 @@
+// The UI module's one export, lv2ui_descriptor, and the descriptor's
+// functions: each recovers the UI from its handle and forwards to one member
+// function; nothing thrown inside reaches the host, and a null handle does
+// nothing.
+#include <lv2/core/lv2.h>
+#include <lv2/ui/ui.h>
+
+#include <cstring>
+#include <new>
+
+#include "Diagnostics.h"
+#include "Lv2Plugin.h"
+#include "TrellisorLv2Ui.h"
+
+namespace {
+
+using trellisor::lv2::TrellisorLv2Ui;
+
+TrellisorLv2Ui* self(LV2UI_Handle handle) { return static_cast<TrellisorLv2Ui*>(handle); }
+
+const void* feature(const LV2_Feature* const* features, const char* uri, bool& offered) {
+    offered = false;
+    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f) {
+        if ((*f)->URI != nullptr && std::strcmp((*f)->URI, uri) == 0) {
+            offered = true;
+            return (*f)->data;
+        }
+    }
+    return nullptr;
+}
+
+LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* pluginUri, const char* /*bundlePath*/,
+                         LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+                         const LV2_Feature* const* features) noexcept {
+    try {
+        if (descriptor == nullptr || widget == nullptr) return nullptr;
+        if (pluginUri == nullptr || std::strcmp(pluginUri, trellisor::lv2::kPluginUri) != 0) {
+            platform::report("the LV2 editor is for %s, not for %s", trellisor::lv2::kPluginUri,
+                             pluginUri != nullptr ? pluginUri : "(no plug-in)");
+            return nullptr;
+        }
+        bool hasParent = false, hasTouch = false, hasResize = false;
+        void* parent = const_cast<void*>(feature(features, LV2_UI__parent, hasParent));
+        if (!hasParent || parent == nullptr) {
+            platform::report("the LV2 host offers the editor no parent window (%s): the editor cannot open",
+                             LV2_UI__parent);
+            return nullptr;
+        }
+        TrellisorLv2Ui::Host host;
+        host.write = write;
+        host.controller = controller;
+        host.touch = static_cast<const LV2UI_Touch*>(feature(features, LV2_UI__touch, hasTouch));
+        host.resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize, hasResize));
+        platform::debug("LV2 editor: the host offers touch %s, resize %s", hasTouch ? "yes" : "no",
+                        hasResize ? "yes" : "no");
+        auto* ui = new (std::nothrow) TrellisorLv2Ui(host);
+        if (ui == nullptr) return nullptr;
+        if (!ui->open(parent) || ui->widget() == 0) {
+            delete ui;
+            return nullptr;
+        }
+        *widget = reinterpret_cast<LV2UI_Widget>(ui->widget());
+        return ui;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void cleanup(LV2UI_Handle handle) noexcept {
+    try {
+        delete self(handle);
+    } catch (...) {
+    }
+}
+
+void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer) noexcept {
+    try {
+        if (handle != nullptr) self(handle)->portEvent(port, size, format, buffer);
+    } catch (...) {
+    }
+}
+
+int idle(LV2UI_Handle handle) noexcept {
+    try {
+        return handle != nullptr ? self(handle)->hostCallsIdle() : 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+const LV2UI_Idle_Interface kIdleInterface = {idle};
+
+const void* extensionData(const char* uri) noexcept {
+    if (uri != nullptr && std::strcmp(uri, LV2_UI__idleInterface) == 0) return &kIdleInterface;
+    return nullptr;
+}
+
+const LV2UI_Descriptor kDescriptor = {trellisor::lv2::kUiUri, instantiate, cleanup, portEvent, extensionData};
+
+}  // namespace
+
+extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index) {
+    return index == 0 ? &kDescriptor : nullptr;
+}

@@ -1,0 +1,83 @@
+// The editor as an LV2 UI: the same panel as the VST 2 editor, its
+// controller over the plug-in's control ports (port = kFirstControl +
+// parameter index). It knows no engine: the values it shows are what the
+// host tells it (port_event) and what the user sets, which it writes to the
+// host through the host's write function.
+//
+// Echo: LV2 hosts do not send a UI's own writes back (jalv does not), so a
+// user's change moves the panel here, after the write. A port event stores
+// the value and moves the controls, and never writes back.
+//
+// Gestures: a drag is bracketed by ui:touch where the host offers it
+// (grabbed at the press, released at the release), as beginEdit/endEdit
+// bracket it in VST 2; clicks, keys and the wheel are single writes.
+//
+// Threads: the host calls everything on its user-interface thread.
+#pragma once
+
+#include <lv2/ui/ui.h>
+
+#include <cstdint>
+
+#include "CFrameDriver.h"
+#include "EditorController.h"
+#include "TrellisorPanel.h"
+#include "TrellisorParams.h"
+
+namespace trellisor::lv2 {
+
+class TrellisorLv2Ui final : public EditorController, private CFrameDriver::Client {
+public:
+    // What the host gave the UI: its write function (and controller), and
+    // the optional features it offered (null when not).
+    struct Host {
+        LV2UI_Write_Function write = nullptr;
+        LV2UI_Controller controller = nullptr;
+        const LV2UI_Touch* touch = nullptr;
+        const LV2UI_Resize* resize = nullptr;
+    };
+
+    explicit TrellisorLv2Ui(const Host& host);
+    ~TrellisorLv2Ui();
+    TrellisorLv2Ui(const TrellisorLv2Ui&) = delete;
+    TrellisorLv2Ui& operator=(const TrellisorLv2Ui&) = delete;
+
+    // Opens the editor's window in the host's parent window and tells the
+    // host its size (ui:resize, where offered). False when the window cannot
+    // open (the platform has said why on standard error).
+    bool open(void* parent);
+    // The open window's native id: the widget the host embeds.
+    uintptr_t widget() const;
+    long width() const { return panel.getWidth(); }
+    long height() const { return panel.getHeight(); }
+
+    // The host's value of a port. Control ports store it and move their
+    // controls; every other port (audio, the latency output) and every
+    // format but plain floats is ignored.
+    void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
+    // The host's idle call (ui:idleInterface): the window's events, the
+    // redraw of what changed. 0: the UI is still there.
+    int hostCallsIdle();
+
+    // The controller, over the ports.
+    float getParameter(long index) override;
+    void setParameterAutomated(long index, float value) override;
+    void beginEdit(long index) override;
+    void endEdit(long index) override;
+    void doIdleStuff() override { driver.doIdleStuff(); }
+    uint32_t currentTicks() override { return CFrameDriver::getTicks(); }
+
+    const TrellisorPanel& getPanel() const { return panel; }
+
+private:
+    CFrame* drivenFrame() const override { return panel.getFrame(); }
+    void update() override { panel.update(); }
+    void idle() override { driver.runIdle(); }
+
+    Host host;
+    float values[kNumRealParams];
+    TrellisorPanel panel{*this};
+    CFrameDriver driver{*this};
+};
+
+}  // namespace trellisor::lv2
