@@ -33,6 +33,7 @@
 #include "FakeHost.h"
 #include "GestureTable.h"
 #include "Vst2GestureAdapter.h"
+#include "XTestGestures.h"
 #include "Picture.h"
 #include "RequiredTools.h"
 #include "XvfbServer.h"
@@ -534,11 +535,6 @@ protected:
         adapter = std::make_unique<Vst2GestureAdapter>(effect);
         openEditor();
     }
-    void fake(uint8_t type, uint8_t detail, int x = 0, int y = 0) {
-        xcb_test_fake_input(conn, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? screen->root : XCB_NONE,
-                            int16_t(x), int16_t(y), 0);
-        sync();
-    }
     void reset(const std::vector<std::pair<int, float>>& preset = {}) {
         for (int32_t i = 0; i < 7; ++i)
             adapter->setParameter(i, gestures::kDefaults[i]);
@@ -548,48 +544,8 @@ protected:
         adapter->takeHeard();
     }
     gestures::Outcome perform(const std::vector<gestures::Action>& actions) {
-        using gestures::Action;
-        xcb_key_symbols_t* syms = xcb_key_symbols_alloc(conn);
-        xcb_keycode_t* control = xcb_key_symbols_get_keycode(syms, 0xffe3);   // Control_L
-        xcb_keycode_t* shift = xcb_key_symbols_get_keycode(syms, 0xffe1);     // Shift_L
-        EXPECT_TRUE(control && shift) << "the server's keymap lacks Control_L or Shift_L";
-        for (const Action& a : actions) {
-            switch (a.kind) {
-            case Action::kPress:
-                fake(XCB_MOTION_NOTIFY, 0, a.x, a.y);
-                fake(XCB_BUTTON_PRESS, 1);
-                break;
-            case Action::kRelease:
-                fake(XCB_BUTTON_RELEASE, 1);
-                break;
-            case Action::kMove:
-                fake(XCB_MOTION_NOTIFY, 0, a.x, a.y);
-                break;
-            case Action::kWait:
-                std::this_thread::sleep_for(std::chrono::milliseconds(a.ms));
-                break;
-            case Action::kControl:
-            case Action::kShift:
-                if (xcb_keycode_t* code = a.kind == Action::kControl ? control : shift)
-                    fake(a.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code[0]);
-                break;
-            case Action::kWheel:
-                // Buttons 4 and 5: a step away from the user, and towards.
-                fake(XCB_MOTION_NOTIFY, 0, a.x, a.y);
-                for (int i = 0; i < (a.steps < 0 ? -a.steps : a.steps); ++i) {
-                    fake(XCB_BUTTON_PRESS, a.steps < 0 ? 5 : 4);
-                    fake(XCB_BUTTON_RELEASE, a.steps < 0 ? 5 : 4);
-                }
-                break;
-            case Action::kDestroyHostWindow:
-                xcb_destroy_window(conn, hostWindow);
-                sync();
-                break;
-            }
-        }
-        free(control);
-        free(shift);
-        xcb_key_symbols_free(syms);
+        gestures::XTestInput input(conn);
+        input.perform(actions, [this] { xcb_destroy_window(conn, hostWindow); });
         waitIdles(4);
         return adapter->outcome();
     }

@@ -1,0 +1,77 @@
+// The editor as the headless platform draws it (trellisor-editor-png, the
+// VST 2 editor drawn without a display) for a set of parameter values, and
+// a window's pixels read from an X server, both as 0x00RRGGBB rows: the
+// LV2 UI on screen must equal the headless editor to the pixel.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Picture.h"
+
+namespace lv2test {
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    bool operator==(const Pixels&) const = default;
+};
+
+// The editor drawn headless with the seven values (index order).
+inline Pixels headlessEditor(const std::vector<float>& values, const std::string& work) {
+    std::string command = TRELLISOR_EDITOR_PNG;
+    for (size_t i = 0; i < values.size(); ++i) {
+        char set[64];
+        std::snprintf(set, sizeof set, " --set %zu=%.9g", i, double(values[i]));
+        command += set;
+    }
+    const std::string png = work + "/headless-editor.png";
+    command += " '" + png + "' > /dev/null";
+    Pixels out;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(png, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto picture = platform::Picture::decodePng(bytes.data(), bytes.size());
+    EXPECT_TRUE(picture) << "cannot read " << png;
+    if (!picture) return out;
+    out.width = picture->width();
+    out.height = picture->height();
+    out.rgb.assign(picture->pixels(), picture->pixels() + size_t(out.width) * size_t(out.height));
+    return out;
+}
+
+// A window's pixels (24-bit TrueColor server), or an empty picture.
+inline Pixels windowPixels(xcb_connection_t* conn, xcb_window_t window, int width, int height) {
+    Pixels out;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        conn, xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+        nullptr);
+    if (!image) return out;
+    if (xcb_get_image_data_length(image) == width * height * 4) {
+        out.width = width;
+        out.height = height;
+        out.rgb.resize(size_t(width) * size_t(height));
+        std::memcpy(out.rgb.data(), xcb_get_image_data(image), out.rgb.size() * 4);
+        for (uint32_t& p : out.rgb) p &= 0x00FFFFFF;
+    }
+    std::free(image);
+    return out;
+}
+
+// How many pixels differ (the sizes must agree).
+inline size_t differingPixels(const Pixels& a, const Pixels& b) {
+    if (a.width != b.width || a.height != b.height) return size_t(-1);
+    size_t n = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) n += a.rgb[i] != b.rgb[i];
+    return n;
+}
+
+}  // namespace lv2test
