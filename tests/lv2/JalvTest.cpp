@@ -1,0 +1,155 @@
+// The LV2 UI in a real host: jalv.gtk3 on a private Xvfb, with JACK's dummy
+// backend under a server name of this test's own, the plug-in found in the
+// build's bundle folder. The editor's window (found by its fixed size hints)
+// must show exactly the headless editor's pixels, and a drag with real X
+// input must move the control on screen to exactly the picture of the value
+// it reaches.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EditorPicture.h"
+#include "GestureTable.h"
+#include "RequiredTools.h"
+#include "XTestGestures.h"
+#include "XvfbServer.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+trellisor::test::XvfbServer& xserver() {
+    return trellisor::test::XvfbServer::shared({.width = 800, .height = 600});
+}
+
+// A child process with extra environment entries; stopped by its process
+// id when the object goes.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+        std::vector<std::string> all;
+        for (char** e = environ; *e != nullptr; ++e) all.emplace_back(*e);
+        all.insert(all.end(), env.begin(), env.end());
+        std::vector<char*> args, envp;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const auto& e : all) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) pid = -1;
+    }
+    ~Child() { stop(); }
+    bool running() const { return pid > 0; }
+    void stop() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
+                return;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    pid_t pid = -1;
+};
+
+// The first window below `w` whose normal size hints fix it at width x
+// height (minimum = maximum), or 0.
+xcb_window_t findFixed(xcb_connection_t* c, xcb_window_t w, int width, int height) {
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
+    bool fixed = false;
+    if (p && p->format == 32 && xcb_get_property_value_length(p) >= 36) {
+        auto* h = static_cast<uint32_t*>(xcb_get_property_value(p));
+        fixed = h[5] == uint32_t(width) && h[6] == uint32_t(height) && h[7] == uint32_t(width) && h[8] == uint32_t(height);
+    }
+    std::free(p);
+    if (fixed) return w;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    xcb_window_t found = 0;
+    if (tree) {
+        xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) found = findFixed(c, kids[i], width, height);
+        std::free(tree);
+    }
+    return found;
+}
+
+// Waits up to `seconds` for the window to show exactly `expected`; answers
+// the last difference count.
+size_t waitForPicture(xcb_connection_t* c, xcb_window_t w, const lv2test::Pixels& expected, int seconds) {
+    size_t differing = size_t(-1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        differing = lv2test::differingPixels(lv2test::windowPixels(c, w, expected.width, expected.height), expected);
+        if (differing == 0) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    return differing;
+}
+
+TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
+    TRELLISOR_REQUIRE_TOOLS("Xvfb", "jalv.gtk3", "jackd", "jack_wait");
+    ASSERT_TRUE(xserver().available()) << xserver().reason();
+    const std::string work = ::testing::TempDir() + "lv2-jalv";
+    ASSERT_EQ(std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str()), 0);
+
+    // JACK's dummy backend under a name of this test's own.
+    const std::string server = "trellisor-jalv-" + std::to_string(getpid());
+    Child jackd({"jackd", "--no-realtime", "-n", server, "-d", "dummy"}, {});
+    ASSERT_TRUE(jackd.running()) << "jackd did not start";
+    ASSERT_EQ(std::system(("jack_wait -s '" + server + "' -w -t 10 > /dev/null").c_str()), 0)
+        << "the JACK server " << server << " did not come up";
+
+    Child jalv({"jalv.gtk3", "urn:kestova:trellisor"},
+               {"JACK_DEFAULT_SERVER=" + server, "LV2_PATH=" TRELLISOR_LV2_FOLDER, "HOME=" + work});
+    ASSERT_TRUE(jalv.running()) << "jalv.gtk3 did not start";
+
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_window_t editor = 0;
+    for (int i = 0; i < 200 && !editor; ++i) {
+        editor = findFixed(c, root, 203, 250);
+        if (!editor) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(editor, 0u) << "no editor window in jalv within 20 s";
+
+    // The defaults, as jalv sends them to the UI.
+    const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + 7);
+    EXPECT_EQ(waitForPicture(c, editor, lv2test::headlessEditor(defaults, work), 10), 0u)
+        << "jalv's editor differs from the headless editor";
+
+    // The Regen handle dragged up to 0.75 (the gesture table's drag), with
+    // real input at the editor's place on the screen.
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, editor, root, 0, 0), nullptr);
+    ASSERT_NE(at, nullptr);
+    gestures::XTestInput input(c, at->dst_x, at->dst_y);
+    std::free(at);
+    input.perform(gestures::tapThenDrag());
+    std::vector<float> dragged = defaults;
+    dragged[1] = 0.75f;
+    EXPECT_EQ(waitForPicture(c, editor, lv2test::headlessEditor(dragged, work), 10), 0u)
+        << "after the drag the editor does not show Regen at 0.75";
+
+    xcb_disconnect(c);
+    jalv.stop();
+    jackd.stop();
+}
+
+}  // namespace
