@@ -2,11 +2,15 @@
 // functions: each recovers the UI from its handle and forwards to one member
 // function; nothing thrown inside reaches the host, and a null handle does
 // nothing.
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "Diagnostics.h"
 #include "Lv2Plugin.h"
@@ -51,8 +55,26 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* pluginU
         host.controller = controller;
         host.touch = static_cast<const LV2UI_Touch*>(feature(features, LV2_UI__touch, hasTouch));
         host.resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize, hasResize));
-        platform::debug("LV2 editor: the host offers touch %s, resize %s", hasTouch ? "yes" : "no",
-                        hasResize ? "yes" : "no");
+        bool hasMap = false, hasOptions = false;
+        auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map, hasMap));
+        auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options, hasOptions));
+        if (platform::debugEnabled()) {
+            // What the host offered, for whoever meets a host that behaves
+            // differently: the scale factor is the one option read later.
+            std::string scale = "none";
+            if (map != nullptr && map->map != nullptr && options != nullptr) {
+                const LV2_URID key = map->map(map->handle, LV2_UI__scaleFactor);
+                const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+                for (const LV2_Options_Option* o = options; o->key != 0; ++o)
+                    if (o->key == key)
+                        scale = o->type == floatType && o->size == sizeof(float) && o->value != nullptr
+                                    ? std::to_string(*static_cast<const float*>(o->value))
+                                    : "of another type";
+            }
+            platform::debug("LV2 editor: the host offers touch %s, resize %s, urid:map %s, options %s, scale factor %s",
+                            hasTouch ? "yes" : "no", hasResize ? "yes" : "no", hasMap ? "yes" : "no",
+                            hasOptions ? "yes" : "no", scale.c_str());
+        }
         auto* ui = new (std::nothrow) TrellisorLv2Ui(host);
         if (ui == nullptr) return nullptr;
         if (!ui->open(parent) || ui->widget() == 0) {
@@ -91,7 +113,10 @@ int idle(LV2UI_Handle handle) noexcept {
 const LV2UI_Idle_Interface kIdleInterface = {idle};
 
 const void* extensionData(const char* uri) noexcept {
-    if (uri != nullptr && std::strcmp(uri, LV2_UI__idleInterface) == 0) return &kIdleInterface;
+    if (uri != nullptr && std::strcmp(uri, LV2_UI__idleInterface) == 0) {
+        platform::debug("LV2 editor: the host asks for the idle interface");
+        return &kIdleInterface;
+    }
     return nullptr;
 }
 
