@@ -33,6 +33,7 @@
 #include "FakeHost.h"
 #include "GestureTable.h"
 #include "Vst2GestureAdapter.h"
+#include "UiThread.h"
 #include "XTestGestures.h"
 #include "Picture.h"
 #include "RequiredTools.h"
@@ -70,61 +71,6 @@ bool waitForCall(int32_t opcode, int32_t index, float opt = -1.0f) {
 std::vector<HostCall> takeCalls() {
     return FakeHost::take({audioMasterAutomate, audioMasterBeginEdit, audioMasterEndEdit});
 }
-
-// ------------------------------------------------------------- the host's UI thread
-
-// Runs every dispatcher call of the test and effEditIdle about every 33 ms;
-// before each idle, eachPass (when set) does the host's own event handling.
-class UiThread {
-public:
-    explicit UiThread(AEffect* effect, std::function<void()> eachPass = {},
-                      std::chrono::milliseconds period = 33ms)
-        : effect(effect), eachPass(std::move(eachPass)), period(period), thread([this] { run(); }) {}
-    ~UiThread() {
-        stopping = true;
-        thread.join();
-    }
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr) {
-        std::packaged_task<intptr_t()> task([=, this] {
-            return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
-        });
-        auto answer = task.get_future();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            tasks.push_back(std::move(task));
-        }
-        return answer.get();
-    }
-    std::atomic<bool> idling{false};
-    std::atomic<long> idles{0};
-
-private:
-    void run() {
-        while (!stopping) {
-            std::deque<std::packaged_task<intptr_t()>> pending;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                pending.swap(tasks);
-            }
-            for (auto& t : pending)
-                t();
-            if (eachPass)
-                eachPass();
-            if (idling) {
-                effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
-                ++idles;
-            }
-            std::this_thread::sleep_for(period);
-        }
-    }
-    AEffect* effect;
-    std::function<void()> eachPass;
-    std::chrono::milliseconds period;
-    std::mutex mutex;
-    std::deque<std::packaged_task<intptr_t()>> tasks;
-    std::atomic<bool> stopping{false};
-    std::thread thread;
-};
 
 // ------------------------------------------------------------- fixture
 
@@ -168,14 +114,16 @@ protected:
         xcb_map_window(conn, hostWindow);
         sync();
         hostKeysyms = xcb_key_symbols_alloc(conn);
-        ui = std::make_unique<UiThread>(effect, [this] { forwardKeys(); }, idlePeriod);
+        ui = std::make_unique<testsupport::UiThread>(
+            [this] { effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f); }, idlePeriod,
+            [this] { forwardKeys(); });
     }
 
     void TearDown() override {
         if (ui) {
             ui->idling = false;
-            ui->dispatch(effEditClose);
-            ui->dispatch(effClose);
+            dispatch(effEditClose);
+            dispatch(effClose);
             ui.reset();
         }
         if (hostKeysyms)
@@ -246,15 +194,11 @@ protected:
     }
 
     void openEditor() {
-        ASSERT_EQ(ui->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(hostWindow))), 1);
+        ASSERT_EQ(dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(hostWindow))), 1);
         ui->idling = true;
         waitIdles(6);
     }
-    void waitIdles(long count) {
-        const long target = ui->idles + count;
-        for (int i = 0; i < 400 && ui->idles < target; ++i)
-            std::this_thread::sleep_for(10ms);
-    }
+    void waitIdles(long count) { ui->waitIdles(count); }
 
     // XTest input at frame coordinates (the host window sits at the origin).
     void moveTo(int x, int y) {
@@ -338,7 +282,11 @@ protected:
     xcb_connection_t* conn = nullptr;
     xcb_screen_t* screen = nullptr;
     xcb_window_t hostWindow = 0;
-    std::unique_ptr<UiThread> ui;
+    // The dispatcher on the host's UI thread.
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr) {
+        return ui->call([=, this] { return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f); });
+    }
+    std::unique_ptr<testsupport::UiThread> ui;
 };
 
 TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
@@ -470,11 +418,11 @@ int childWindows(xcb_connection_t* conn, xcb_window_t window) {
 
 TEST_F(EditorWindow, HundredOpenCloseCyclesLeaveNothingBehind) {
     auto cycle = [this] {
-        ASSERT_EQ(ui->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(hostWindow))), 1);
+        ASSERT_EQ(dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(hostWindow))), 1);
         EXPECT_EQ(childWindows(conn, hostWindow), 1);
-        ui->dispatch(effEditIdle);
-        ui->dispatch(effEditIdle);
-        ui->dispatch(effEditClose);
+        dispatch(effEditIdle);
+        dispatch(effEditIdle);
+        dispatch(effEditClose);
         sync();
         EXPECT_EQ(childWindows(conn, hostWindow), 0);
     };
@@ -502,10 +450,10 @@ TEST_F(EditorWindow, HostWindowDestroyedBeforeCloseIsSurvived) {
     sync();
     // Idle and mouse requests on the orphaned editor, then the close the
     // host sends at last: all harmless.
-    ui->dispatch(effEditIdle);
-    ui->dispatch(effEditIdle);
-    EXPECT_EQ(ui->dispatch(effEditMouse, 30, 143), 1);
-    ui->dispatch(effEditClose);
+    dispatch(effEditIdle);
+    dispatch(effEditIdle);
+    EXPECT_EQ(dispatch(effEditMouse, 30, 143), 1);
+    dispatch(effEditClose);
     EXPECT_EQ(parameter(2), 0.0f) << "nothing reached the Type switch";
     // A new host window takes the editor again.
     hostWindow = xcb_generate_id(conn);
@@ -553,28 +501,13 @@ protected:
 };
 
 TEST_P(EditorWindowGestures, ATapDoesWhatAClickHeldFor100msDoes) {
-    const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + 7);
-    for (const gestures::ClickCase& c : gestures::clickCases()) {
-        reset();
-        const gestures::Outcome held = perform(gestures::click(c.x, c.y, 100));
-        if (!c.atDefault) {
-            EXPECT_NE(held.parameters, defaults) << c.name << ": the held click changed nothing";
-        }
-        EXPECT_TRUE(gestures::bracketsBalance(held.heard)) << c.name << ": " << gestures::describe(held.heard);
-        reset();
-        const gestures::Outcome tap = perform(gestures::click(c.x, c.y, 0));
-        EXPECT_EQ(tap.parameters, held.parameters) << c.name;
-        EXPECT_EQ(tap.heard, held.heard) << c.name << ": tap " << gestures::describe(tap.heard) << " vs held "
-                                         << gestures::describe(held.heard);
-    }
+    gestures::expectTapsDoWhatHeldClicksDo([this](const auto& preset) { reset(preset); },
+                                           [this](const auto& actions) { return perform(actions); });
 }
 
 TEST_P(EditorWindowGestures, EveryGestureOfTheTableLeavesWhatItMust) {
-    for (const gestures::GestureCase& c : gestures::gestureCases()) {
-        SCOPED_TRACE(c.name);
-        reset(c.preset);
-        c.check(perform(c.actions));
-    }
+    gestures::runGestureCases([this](const auto& preset) { reset(preset); },
+                              [this](const auto& actions) { return perform(actions); });
 }
 
 TEST_P(EditorWindowGestures, TheHostWindowDestroyedBetweenPressAndReleaseEndsTheGesture) {
@@ -586,7 +519,7 @@ TEST_P(EditorWindowGestures, TheHostWindowDestroyedBetweenPressAndReleaseEndsThe
     const long before = ui->idles;
     waitIdles(3);
     EXPECT_GE(ui->idles, before + 3) << "the host's idle no longer comes back";
-    EXPECT_EQ(ui->dispatch(effEditClose), 0);
+    EXPECT_EQ(dispatch(effEditClose), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(IdleRates, EditorWindowGestures, ::testing::ValuesIn(gestures::kIdleRatesHz),

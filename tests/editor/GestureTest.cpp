@@ -154,11 +154,8 @@ TEST_P(HeadlessGestures, ATapDoesWhatAClickHeldFor100msDoes) {
 }
 
 TEST_P(HeadlessGestures, EveryGestureOfTheTableLeavesWhatItMust) {
-    for (const gestures::GestureCase& c : gestures::gestureCases()) {
-        SCOPED_TRACE(c.name);
-        reset(c.preset);
-        c.check(perform(c.actions, period / 2));
-    }
+    gestures::runGestureCases([this](const auto& preset) { reset(preset); },
+                              [this](const auto& actions) { return perform(actions, period / 2); });
 }
 
 TEST_P(HeadlessGestures, TheWindowDestroyedBetweenPressAndReleaseEndsTheGesture) {

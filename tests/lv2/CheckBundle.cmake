@@ -3,7 +3,8 @@
 #   MODE=needed MODULE=file    the DSP module needs the C and C++ runtimes and
 #                              libm alone (no X11, FreeType, fontconfig, libpng)
 #   MODE=ui MODULE=file        the UI module needs the runtimes and the X11
-#                              side alone (xcb, FreeType, fontconfig, libpng)
+#                              side alone (xcb, FreeType, fontconfig, libpng
+#                              and its zlib, which some link flags name)
 #                              and holds no engine code
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/RequireTool.cmake)
@@ -37,7 +38,7 @@ elseif(MODE STREQUAL "needed" OR MODE STREQUAL "ui")
     if(library MATCHES "^(libc|libm|libstdc\\+\\+|libgcc_s|ld-linux-x86-64|libasan|libubsan|libtsan)\\.so")
       continue()
     endif()
-    if(MODE STREQUAL "ui" AND library MATCHES "^(libxcb|libfreetype|libfontconfig|libpng16)\\.so")
+    if(MODE STREQUAL "ui" AND library MATCHES "^(libxcb|libfreetype|libfontconfig|libpng16|libz)\\.so")
       continue()
     endif()
     list(APPEND unexpected ${library})

@@ -102,7 +102,19 @@ size_t waitForPicture(xcb_connection_t* c, xcb_window_t w, const lv2test::Pixels
     return differing;
 }
 
+// The test's own connection to the server, closed on every way out.
+struct Connection {
+    Connection() : c(xcb_connect(nullptr, nullptr)) {}
+    ~Connection() { xcb_disconnect(c); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    xcb_connection_t* c;
+};
+
 TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
+#ifdef LV2_TESTS_SANITIZED
+    GTEST_SKIP() << "the UI module is built with sanitizers, whose runtime jalv does not load";
+#endif
     TRELLISOR_REQUIRE_TOOLS("Xvfb", "jalv.gtk3", "jackd", "jack_wait");
     ASSERT_TRUE(xserver().available()) << xserver().reason();
     const std::string work = ::testing::TempDir() + "lv2-jalv";
@@ -119,7 +131,8 @@ TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
                {"JACK_DEFAULT_SERVER=" + server, "LV2_PATH=" TRELLISOR_LV2_FOLDER, "HOME=" + work});
     ASSERT_TRUE(jalv.running()) << "jalv.gtk3 did not start";
 
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    Connection connection;
+    xcb_connection_t* c = connection.c;
     ASSERT_FALSE(xcb_connection_has_error(c));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_window_t editor = 0;
@@ -147,7 +160,6 @@ TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
     EXPECT_EQ(waitForPicture(c, editor, lv2test::headlessEditor(dragged, work), 10), 0u)
         << "after the drag the editor does not show Regen at 0.75";
 
-    xcb_disconnect(c);
     jalv.stop();
     jackd.stop();
 }

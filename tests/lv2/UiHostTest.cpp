@@ -31,6 +31,7 @@
 #include "GestureTable.h"
 #include "Lv2Plugin.h"
 #include "RequiredTools.h"
+#include "UiThread.h"
 #include "XTestGestures.h"
 #include "XvfbServer.h"
 
@@ -54,51 +55,6 @@ constexpr bool kSanitized = false;
 trellisor::test::XvfbServer& xserver() {
     return trellisor::test::XvfbServer::shared({.width = 640, .height = 480});
 }
-
-// The host's user-interface thread: runs the test's calls in order, and the
-// UI's idle every period while idling is on.
-class UiThread {
-public:
-    explicit UiThread(std::chrono::milliseconds period) : period(period), thread([this] { loop(); }) {}
-    ~UiThread() {
-        stopping = true;
-        thread.join();
-    }
-    void run(std::function<void()> f) {
-        std::packaged_task<void()> task(std::move(f));
-        auto done = task.get_future();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            tasks.push_back(std::move(task));
-        }
-        done.get();
-    }
-    std::function<void()> idle;  // set before idling is turned on
-    std::atomic<bool> idling{false};
-    std::atomic<long> idles{0};
-
-private:
-    void loop() {
-        while (!stopping) {
-            std::deque<std::packaged_task<void()>> pending;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                pending.swap(tasks);
-            }
-            for (auto& t : pending) t();
-            if (idling && idle) {
-                idle();
-                ++idles;
-            }
-            std::this_thread::sleep_for(period);
-        }
-    }
-    std::chrono::milliseconds period;
-    std::mutex mutex;
-    std::deque<std::packaged_task<void()>> tasks;
-    std::atomic<bool> stopping{false};
-    std::thread thread;
-};
 
 // What reached the host from the UI, in order.
 struct Event {
@@ -208,11 +164,11 @@ private:
 // heard from touch and writes.
 class Lv2GestureAdapter : public gestures::GestureAdapter {
 public:
-    Lv2GestureAdapter(Host& host, UiThread& ui) : host(host), ui(ui) {}
+    Lv2GestureAdapter(Host& host, testsupport::UiThread& ui) : host(host), ui(ui) {}
     float parameter(int index) override { return host.port(index); }
     void setParameter(int index, float value) override {
         host.setPort(index, value);
-        ui.run([&] { host.descriptor->port_event(host.handle, kFirstControl + uint32_t(index), sizeof value, 0, &value); });
+        ui.call([&] { host.descriptor->port_event(host.handle, kFirstControl + uint32_t(index), sizeof value, 0, &value); });
     }
     std::vector<gestures::Heard> takeHeard() override {
         using gestures::Heard;
@@ -232,7 +188,7 @@ public:
 
 private:
     Host& host;
-    UiThread& ui;
+    testsupport::UiThread& ui;
 };
 
 int openDescriptors() {
@@ -267,15 +223,11 @@ protected:
         ASSERT_FALSE(xcb_connection_has_error(conn));
         screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
         parent = makeParent();
-        ui = std::make_unique<UiThread>(std::chrono::milliseconds(1000 / (GetParam() > 0 ? GetParam() : 30)));
-        auto idleInterface = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+        idleInterface = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
         ASSERT_NE(idleInterface, nullptr) << "no idle interface";
         ASSERT_EQ(descriptor->extension_data("urn:nothing"), nullptr);
-        ui->idle = [this, idleInterface] {
-            if (host.handle != nullptr) {
-                EXPECT_EQ(idleInterface->idle(host.handle), 0);
-            }
-        };
+        ui = std::make_unique<testsupport::UiThread>([this] { idleOnce(); },
+                                                     std::chrono::milliseconds(1000 / GetParam()));
         adapter = std::make_unique<Lv2GestureAdapter>(host, *ui);
     }
     void TearDown() override {
@@ -301,11 +253,17 @@ protected:
         return w;
     }
     void sync() { std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr)); }
+    // The host's idle call, on the UI thread.
+    void idleOnce() {
+        if (host.handle != nullptr) {
+            EXPECT_EQ(idleInterface->idle(host.handle), 0);
+        }
+    }
 
     // Instantiates on the UI thread; answers the handle (also kept in host).
     LV2UI_Handle instantiate(void* parentId, const char* without = nullptr, const char* pluginUri = kPluginUri) {
         LV2UI_Handle h = nullptr;
-        ui->run([&] {
+        ui->call([&] {
             auto features = host.features(parentId, without);
             widget = reinterpret_cast<LV2UI_Widget>(uintptr_t(0xdead));
             h = descriptor->instantiate(descriptor, pluginUri, TRELLISOR_LV2_BUNDLE "/", &Host::write, &host, &widget,
@@ -316,7 +274,7 @@ protected:
     }
     void closeUi() {
         if (host.handle == nullptr) return;
-        ui->run([&] {
+        ui->call([&] {
             descriptor->cleanup(host.handle);
             host.handle = nullptr;
         });
@@ -326,10 +284,7 @@ protected:
         ui->idling = true;
         waitIdles(6);
     }
-    void waitIdles(long count) {
-        const long target = ui->idles + count;
-        for (int i = 0; i < 400 && ui->idles < target; ++i) std::this_thread::sleep_for(10ms);
-    }
+    void waitIdles(long count) { ui->waitIdles(count); }
     void reset(const std::vector<std::pair<int, float>>& preset = {}) {
         for (int i = 0; i < kNumRealParams; ++i) adapter->setParameter(i, gestures::kDefaults[i]);
         for (const auto& [index, value] : preset) adapter->setParameter(index, value);
@@ -350,12 +305,13 @@ protected:
 
     void* module = nullptr;
     const LV2UI_Descriptor* descriptor = nullptr;
+    const LV2UI_Idle_Interface* idleInterface = nullptr;
     Host host;
     xcb_connection_t* conn = nullptr;
     xcb_screen_t* screen = nullptr;
     xcb_window_t parent = 0;
     LV2UI_Widget widget = nullptr;
-    std::unique_ptr<UiThread> ui;
+    std::unique_ptr<testsupport::UiThread> ui;
     std::unique_ptr<Lv2GestureAdapter> adapter;
 };
 
@@ -378,7 +334,7 @@ TEST_P(UiHost, OpensAsAChildOfTheParentAndTellsItsSize) {
 TEST_P(UiHost, PortEventsMoveTheControlsAndWriteNothingBack) {
     openUi();
     const std::vector<float> values = {0.2f, 0.75f, 0.5f, 1.0f, 1.0f, 0.6f, 1.0f};
-    ui->run([&] {
+    ui->call([&] {
         for (int i = 0; i < kNumRealParams; ++i)
             descriptor->port_event(host.handle, kFirstControl + uint32_t(i), sizeof(float), 0, &values[i]);
         // What is no control port, or no plain float, changes nothing.
@@ -415,29 +371,14 @@ TEST_P(UiHost, APortEventFromInsideTheWriteFunctionDoesNotLoop) {
 
 TEST_P(UiHost, ATapDoesWhatAClickHeldFor100msDoes) {
     openUi();
-    const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + 7);
-    for (const gestures::ClickCase& c : gestures::clickCases()) {
-        reset();
-        const gestures::Outcome held = perform(gestures::click(c.x, c.y, 100));
-        if (!c.atDefault) {
-            EXPECT_NE(held.parameters, defaults) << c.name << ": the held click changed nothing";
-        }
-        EXPECT_TRUE(gestures::bracketsBalance(held.heard)) << c.name << ": " << gestures::describe(held.heard);
-        reset();
-        const gestures::Outcome tap = perform(gestures::click(c.x, c.y, 0));
-        EXPECT_EQ(tap.parameters, held.parameters) << c.name;
-        EXPECT_EQ(tap.heard, held.heard) << c.name << ": tap " << gestures::describe(tap.heard) << " vs held "
-                                         << gestures::describe(held.heard);
-    }
+    gestures::expectTapsDoWhatHeldClicksDo([this](const auto& preset) { reset(preset); },
+                                           [this](const auto& actions) { return perform(actions); });
 }
 
 TEST_P(UiHost, EveryGestureOfTheTableReachesTheHostsPorts) {
     openUi();
-    for (const gestures::GestureCase& c : gestures::gestureCases()) {
-        SCOPED_TRACE(c.name);
-        reset(c.preset);
-        c.check(perform(c.actions));
-    }
+    gestures::runGestureCases([this](const auto& preset) { reset(preset); },
+                              [this](const auto& actions) { return perform(actions); });
 }
 
 // Touch brackets what tracks the pointer while the button is held (a
@@ -487,13 +428,13 @@ TEST_P(UiHostLife, InstantiateCleanupCyclesKeepDescriptorsAndHeap) {
     auto cycle = [&](int i) {
         const xcb_window_t own = makeParent();
         ASSERT_NE(instantiate(reinterpret_cast<void*>(uintptr_t(own))), nullptr) << "cycle " << i;
-        ui->run([&] { descriptor->port_event(host.handle, kFirstControl + 1, sizeof(float), 0, &gestures::kDefaults[5]); });
-        for (int k = 0; k < 3; ++k) ui->run([&] { ui->idle(); });
+        ui->call([&] { descriptor->port_event(host.handle, kFirstControl + 1, sizeof(float), 0, &gestures::kDefaults[5]); });
+        for (int k = 0; k < 3; ++k) ui->call([&] { idleOnce(); });
         // Every third cycle the host's window goes first.
         if (i % 3 == 0) {
             xcb_destroy_window(conn, own);
             sync();
-            ui->run([&] { ui->idle(); });
+            ui->call([&] { idleOnce(); });
         }
         closeUi();
         if (i % 3 != 0) xcb_destroy_window(conn, own);

@@ -244,4 +244,36 @@ inline const std::vector<GestureCase>& gestureCases() {
     return cases;
 }
 
+// The table run by a platform host: reset(preset) before each case sets the
+// defaults, then the preset, and forgets what was heard; perform(actions)
+// answers the outcome.
+template <class Reset, class Perform>
+void runGestureCases(Reset&& reset, Perform&& perform) {
+    for (const GestureCase& c : gestureCases()) {
+        SCOPED_TRACE(c.name);
+        reset(c.preset);
+        c.check(perform(c.actions));
+    }
+}
+
+// Every click case: a tap gives exactly what a click held for 100 ms gives,
+// and a click that selects another value changes something.
+template <class Reset, class Perform>
+void expectTapsDoWhatHeldClicksDo(Reset&& reset, Perform&& perform) {
+    const std::vector<float> defaults(kDefaults, kDefaults + 7);
+    for (const ClickCase& c : clickCases()) {
+        reset(std::vector<std::pair<int, float>>{});
+        const Outcome held = perform(click(c.x, c.y, 100));
+        if (!c.atDefault) {
+            EXPECT_NE(held.parameters, defaults) << c.name << ": the held click changed nothing";
+        }
+        EXPECT_TRUE(bracketsBalance(held.heard)) << c.name << ": " << describe(held.heard);
+        reset(std::vector<std::pair<int, float>>{});
+        const Outcome tap = perform(click(c.x, c.y, 0));
+        EXPECT_EQ(tap.parameters, held.parameters) << c.name;
+        EXPECT_EQ(tap.heard, held.heard) << c.name << ": tap " << describe(tap.heard) << " vs held "
+                                         << describe(held.heard);
+    }
+}
+
 } // namespace gestures
