@@ -21,7 +21,7 @@ install(TARGETS Trellisor LIBRARY DESTINATION lib/vst)
 # The LV2 bundle, whole: an install first removes the bundle it replaces, so
 # no module or Turtle of an older version stays beside the new ones.
 install(CODE "file(REMOVE_RECURSE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/lv2/Trellisor.lv2\")")
-install(TARGETS trellisor_lv2_dsp LIBRARY DESTINATION lib/lv2/Trellisor.lv2)
+install(TARGETS trellisor_lv2_dsp trellisor_lv2_ui LIBRARY DESTINATION lib/lv2/Trellisor.lv2)
 install(FILES ${TRELLISOR_LV2_FOLDER}/Trellisor.lv2/manifest.ttl ${TRELLISOR_LV2_FOLDER}/Trellisor.lv2/trellisor.ttl
         DESTINATION lib/lv2/Trellisor.lv2 PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(TARGETS trellisor-render trellisor-editor-png RUNTIME DESTINATION bin)

@@ -12,7 +12,10 @@ set -euo pipefail
 build=${1:-build}
 plugin="$build/Trellisor.so"
 bundle="$build/lv2/Trellisor.lv2"
-for built in "$plugin" "$bundle/trellisor.so" "$bundle/manifest.ttl" "$bundle/trellisor.ttl"; do
+# The bundle: the plug-in's module, its editor's module and their Turtle.
+modules="trellisor.so trellisor_ui.so"
+turtle="manifest.ttl trellisor.ttl"
+for built in "$plugin" $(for f in $modules $turtle; do echo "$bundle/$f"; done); do
   if [ ! -f "$built" ]; then
     echo "install-user: $built is not built (cmake --build $build)" >&2
     exit 1
@@ -58,9 +61,10 @@ owned "$temporary"
 mv -f "$temporary" "$folder/Trellisor.so"
 
 # The bundle: a complete copy beside the old one, then two renames.
-cp "$bundle/manifest.ttl" "$bundle/trellisor.ttl" "$bundle/trellisor.so" "$staging/"
-chmod 0755 "$staging" "$staging/trellisor.so"
-chmod 0644 "$staging/manifest.ttl" "$staging/trellisor.ttl"
+for f in $modules $turtle; do cp "$bundle/$f" "$staging/"; done
+chmod 0755 "$staging"
+for f in $modules; do chmod 0755 "$staging/$f"; done
+for f in $turtle; do chmod 0644 "$staging/$f"; done
 owned "$staging" "$staging"/*
 if [ -e "$lv2folder/Trellisor.lv2" ]; then
   old=$(mktemp -d "$lv2folder/.Trellisor.lv2.old.XXXXXX")

@@ -214,6 +214,11 @@ expect_lv2info() {
     { cat "$log" >&2; fail "lv2info does not find urn:kestova:trellisor in the $1 root"; }
   grep -q "^[[:space:]]*Bundle:[[:space:]]*file://$3/\$" "$log" ||
     { cat "$log" >&2; fail "lv2info finds the plug-in elsewhere than $3"; }
+  # The editor: the bundle names its module, and the module is there.
+  local ui
+  ui=$(sed -n 's|^[[:space:]]*Binary:[[:space:]]*file://\(.*/trellisor_ui\.so\)$|\1|p' "$log")
+  [ "$ui" = "$3/trellisor_ui.so" ] || { cat "$log" >&2; fail "lv2info names no editor module in $3"; }
+  [ -f "$roots/$1$ui" ] || fail "the editor module $ui that the bundle names is missing in the $1 root"
 }
 expect_editor_png() {
   local size
@@ -257,7 +262,7 @@ tail -n 12 "$logs/run.log"
 say "./scripts/run.sh passed in $((SECONDS - start)) s"
 
 for f in .vst/Trellisor.so .lv2/Trellisor.lv2 .lv2/Trellisor.lv2/manifest.ttl .lv2/Trellisor.lv2/trellisor.ttl \
-         .lv2/Trellisor.lv2/trellisor.so; do
+         .lv2/Trellisor.lv2/trellisor.so .lv2/Trellisor.lv2/trellisor_ui.so; do
   owner=$(as_root main stat -c %U "/home/newcomer/$f") || fail "~/$f is missing"
   [ "$owner" = newcomer ] || fail "~/$f belongs to '$owner', not to the user"
 done
@@ -294,7 +299,8 @@ say "build/$deb built in the main job's root in $((SECONDS - start)) s"
 as_user main newcomer "cd trellisor && sudo cmake --install build --prefix /usr/local" >"$logs/prefix.log" 2>&1 ||
   { cat "$logs/prefix.log" >&2; fail "sudo cmake --install build --prefix /usr/local failed after the main job"; }
 for f in lib/vst/Trellisor.so lib/lv2/Trellisor.lv2/manifest.ttl lib/lv2/Trellisor.lv2/trellisor.ttl \
-         lib/lv2/Trellisor.lv2/trellisor.so bin/trellisor-render bin/trellisor-editor-png; do
+         lib/lv2/Trellisor.lv2/trellisor.so lib/lv2/Trellisor.lv2/trellisor_ui.so bin/trellisor-render \
+         bin/trellisor-editor-png; do
   [ -f "$roots/main/usr/local/$f" ] || fail "the prefix install put no /usr/local/$f"
 done
 say "sudo cmake --install build --prefix /usr/local installed both plug-ins and both programs"

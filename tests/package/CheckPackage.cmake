@@ -86,14 +86,18 @@ elseif(MODE STREQUAL "contents")
     list(APPEND programs "${f}")
   endforeach()
   list(SORT programs)
-  set(expected usr/bin/trellisor-editor-png usr/bin/trellisor-render
-               usr/lib/lv2/Trellisor.lv2/manifest.ttl usr/lib/lv2/Trellisor.lv2/trellisor.so
-               usr/lib/lv2/Trellisor.lv2/trellisor.ttl usr/lib/vst/Trellisor.so
+  # The bundle: every file the build puts in it.
+  file(GLOB built_bundle RELATIVE "${BUILD}/lv2/Trellisor.lv2" "${BUILD}/lv2/Trellisor.lv2/*")
+  set(expected usr/bin/trellisor-editor-png usr/bin/trellisor-render usr/lib/vst/Trellisor.so
                usr/share/man/man1/trellisor-editor-png.1.gz usr/share/man/man1/trellisor-render.1.gz)
-  if(NOT programs STREQUAL expected)
+  foreach(f IN LISTS built_bundle)
+    list(APPEND expected usr/lib/lv2/Trellisor.lv2/${f})
+  endforeach()
+  list(SORT expected)
+  if(NOT "usr/lib/lv2/Trellisor.lv2/trellisor_ui.so" IN_LIST expected OR NOT programs STREQUAL expected)
     fail("the package holds ${files}; expected usr/bin/trellisor-editor-png, usr/bin/trellisor-render, "
-         "usr/lib/vst/Trellisor.so, the bundle usr/lib/lv2/Trellisor.lv2 (manifest.ttl, trellisor.ttl, "
-         "trellisor.so), the two manual pages in usr/share/man/man1 and docs only")
+         "usr/lib/vst/Trellisor.so, the bundle usr/lib/lv2/Trellisor.lv2 as built ([${built_bundle}], "
+         "with the plug-in's and the editor's modules), the two manual pages in usr/share/man/man1 and docs only")
   endif()
   # The packaged bundle is the built one, Turtle byte for byte.
   foreach(f manifest.ttl trellisor.ttl)
