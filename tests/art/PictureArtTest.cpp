@@ -50,10 +50,16 @@ const std::vector<View> kViews = [] {
     return views;
 }();
 
-std::vector<fs::path> filesFor(int id) {
+// The folder of the pictures of a scale: resources/ for the editor's
+// pictures, resources/2x/ for the 2x set.
+fs::path folderOf(int scale) {
+    return scale == 1 ? fs::path(TRELLISOR_RESOURCES_DIR) : fs::path(TRELLISOR_RESOURCES_DIR) / "2x";
+}
+
+std::vector<fs::path> filesFor(int id, int scale = 1) {
     std::vector<fs::path> found;
     std::string prefix = std::to_string(id) + "-", exact = std::to_string(id) + ".png";
-    for (auto const& entry : fs::directory_iterator(TRELLISOR_RESOURCES_DIR)) {
+    for (auto const& entry : fs::directory_iterator(folderOf(scale))) {
         std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".png") continue;
         if (name == exact || name.rfind(prefix, 0) == 0) found.push_back(entry.path());
@@ -68,11 +74,12 @@ std::unique_ptr<Picture> decodeFile(fs::path const& path) {
     return Picture::decodePng(bytes.data(), bytes.size());
 }
 
-// The committed picture of an id; fails the test when it is missing.
-std::unique_ptr<Picture> committed(int id) {
-    auto files = filesFor(id);
+// The committed picture of an id at a scale; fails the test when it is
+// missing.
+std::unique_ptr<Picture> committed(int id, int scale = 1) {
+    auto files = filesFor(id, scale);
     if (files.size() != 1) {
-        ADD_FAILURE() << "expected exactly one file for picture " << id << " in " << TRELLISOR_RESOURCES_DIR
+        ADD_FAILURE() << "expected exactly one file for picture " << id << " in " << folderOf(scale)
                       << ", found " << files.size();
         return nullptr;
     }
@@ -91,14 +98,17 @@ long difference(Picture const& a, Picture const& b) {
     return n;
 }
 
+// The same against a canvas's device pixels.
 long difference(Picture const& a, Canvas const& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return -1;
+    if (a.width() != b.deviceWidth() || a.height() != b.deviceHeight()) return -1;
     long n = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if (!(a.pixel(x, y) == b.at(x, y))) ++n;
+            if (!(a.pixel(x, y) == b.atDevice(x, y))) ++n;
     return n;
 }
+
+constexpr int kScales[] = {1, 2};
 
 // Pixels that differ between two equally sized areas of one picture.
 long areaDifference(Picture const& p, int x0, int y0, int x1, int y1, int w, int h) {
@@ -151,32 +161,64 @@ TEST(PictureFiles, TheEmbeddedStoreServesTheCommittedPictures) {
 }
 
 TEST(PictureFiles, AreWhatTheGeneratorDrawsNow) {
-    Artwork art;
+    for (int scale : kScales) {
+        Artwork art(scale);
+        for (Need const& need : kNeeds) {
+            SCOPED_TRACE("picture " + std::to_string(need.id) + " at scale " + std::to_string(scale));
+            auto file = committed(need.id, scale);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(difference(*file, art.render(need.id)), 0)
+                << folderOf(scale) << " is out of date: build the target update-pictures and commit the result";
+        }
+    }
+}
+
+// The 2x set: every picture twice as wide and high as its 1x one, and drawn
+// at that resolution rather than enlarged: a nearest-neighbour doubling of
+// the 1x picture differs from it wherever shapes have edges.
+TEST(PictureFiles, The2xSetIsEachPictureDrawnAtTwiceTheResolution) {
     for (Need const& need : kNeeds) {
         SCOPED_TRACE("picture " + std::to_string(need.id));
-        auto file = committed(need.id);
-        ASSERT_TRUE(file);
-        EXPECT_EQ(difference(*file, art.render(need.id)), 0)
-            << "resources/ is out of date: build the target update-pictures and commit the result";
+        auto one = committed(need.id, 1);
+        auto two = committed(need.id, 2);
+        ASSERT_TRUE(one && two);
+        EXPECT_EQ(two->width(), 2 * one->width());
+        EXPECT_EQ(two->height(), 2 * one->height());
+        long doubled = 0;
+        for (int y = 0; y < two->height(); ++y)
+            for (int x = 0; x < two->width(); ++x)
+                if (two->pixel(x, y) == one->pixel(x / 2, y / 2)) ++doubled;
+        const long all = long(two->width()) * two->height();
+        EXPECT_LT(doubled, all) << "the 2x picture is the 1x one doubled";
+        if (need.id == 128) {
+            EXPECT_LT(doubled * 10, all * 9) << "the background is mostly a doubling of the 1x one";
+        }
     }
 }
 
 TEST(PictureFiles, TheGeneratorProgramWritesTheCommittedFiles) {
     fs::path dir = fs::temp_directory_path() / ("trellisor-art-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::string command = std::string("\"") + TRELLISOR_MAKE_PICTURES + "\" --out \"" + dir.string() + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (Need const& need : kNeeds) {
-        SCOPED_TRACE("picture " + std::to_string(need.id));
-        auto files = filesFor(need.id);
-        ASSERT_EQ(files.size(), 1u);
-        fs::path written = dir / files[0].filename();
-        ASSERT_TRUE(fs::exists(written)) << "the generator names the file differently: " << written;
-        auto a = decodeFile(written);
-        auto b = committed(need.id);
-        ASSERT_TRUE(a && b);
-        EXPECT_EQ(difference(*a, *b), 0);
+    for (int scale : kScales) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::string command = std::string("\"") + TRELLISOR_MAKE_PICTURES + "\" --scale " + std::to_string(scale) +
+                              " --out \"" + dir.string() + "\"";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        for (Need const& need : kNeeds) {
+            SCOPED_TRACE("picture " + std::to_string(need.id) + " at scale " + std::to_string(scale));
+            auto files = filesFor(need.id, scale);
+            ASSERT_EQ(files.size(), 1u);
+            fs::path written = dir / files[0].filename();
+            ASSERT_TRUE(fs::exists(written)) << "the generator names the file differently: " << written;
+            auto a = decodeFile(written);
+            auto b = committed(need.id, scale);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(difference(*a, *b), 0);
+        }
     }
+    std::string badScale = std::string("\"") + TRELLISOR_MAKE_PICTURES + "\" --scale 3 --out \"" + dir.string() +
+                           "\" 2>/dev/null";
+    EXPECT_NE(std::system(badScale.c_str()), 0) << "only scales 1 and 2 are drawn";
     std::string bogus = std::string("\"") + TRELLISOR_MAKE_PICTURES + "\" --bogus 2>/dev/null";
     EXPECT_NE(std::system(bogus.c_str()), 0) << "a usage error must not report success";
     fs::remove_all(dir);

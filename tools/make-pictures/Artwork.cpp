@@ -51,14 +51,16 @@ constexpr int kHandleRange = layout::kTravelBottom - layout::kTravelTop;
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // A soft halo around a light: alpha falls from peak at the centre to 0 at r.
+// Drawn on device pixels, their centres taken in logical coordinates.
 void glow(Canvas& c, Vec centre, float radius, Rgb colour, float peak) {
-    int x0 = int(std::floor(centre.x - radius)), x1 = int(std::ceil(centre.x + radius));
-    int y0 = int(std::floor(centre.y - radius)), y1 = int(std::ceil(centre.y + radius));
+    const float s = float(c.scale());
+    int x0 = int(std::floor((centre.x - radius) * s)), x1 = int(std::ceil((centre.x + radius) * s));
+    int y0 = int(std::floor((centre.y - radius) * s)), y1 = int(std::ceil((centre.y + radius) * s));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            float dx = float(x) + 0.5f - centre.x, dy = float(y) + 0.5f - centre.y;
+            float dx = (float(x) + 0.5f) / s - centre.x, dy = (float(y) + 0.5f) / s - centre.y;
             float d = std::sqrt(dx * dx + dy * dy) / radius;
-            if (d < 1.0f) c.blend(x, y, colour, peak * (1.0f - d) * (1.0f - d));
+            if (d < 1.0f) c.blendDevice(x, y, colour, peak * (1.0f - d) * (1.0f - d));
         }
 }
 
@@ -73,36 +75,36 @@ Rect around(float l, float t, float r, float b) {
 
 // A round indicator light, lit or dark.
 void led(Canvas& c, Vec centre, float r, bool lit) {
-    Coverage rim(around(centre, r + 1.5f));
+    Coverage rim(around(centre, r + 1.5f), c.scale());
     rim.addEllipse(centre, r + 0.9f, r + 0.9f);
     c.paint(rim, kRim, 0.9f);
     if (lit) glow(c, centre, r * 3.2f, kAccent, 0.45f);
-    Coverage body(around(centre, r + 1.0f));
+    Coverage body(around(centre, r + 1.0f), c.scale());
     body.addEllipse(centre, r, r);
     if (lit)
         c.paintGradient(body, centre.y - r, kAccentBright, centre.y + r, Rgb{52, 196, 182});
     else
         c.paintGradient(body, centre.y - r, Rgb{74, 79, 86}, centre.y + r, Rgb{38, 41, 46});
-    Coverage spark(around(Vec{centre.x - r * 0.35f, centre.y - r * 0.4f}, r * 0.5f));
+    Coverage spark(around(Vec{centre.x - r * 0.35f, centre.y - r * 0.4f}, r * 0.5f), c.scale());
     spark.addEllipse(Vec{centre.x - r * 0.3f, centre.y - r * 0.38f}, r * 0.38f, r * 0.3f);
     c.paint(spark, Rgb{255, 255, 254}, lit ? 0.75f : 0.22f);
 }
 
 // A raised key face with a dark rim (lit: pressed in and tinted).
 void keyFace(Canvas& c, float l, float t, float r, float b, float radius, bool lit) {
-    Coverage rim(around(l - 1.0f, t - 1.0f, r + 1.0f, b + 1.0f));
+    Coverage rim(around(l - 1.0f, t - 1.0f, r + 1.0f, b + 1.0f), c.scale());
     rim.addRoundRect(l - 1.0f, t - 1.0f, r + 1.0f, b + 1.0f, radius + 1.0f);
     c.paint(rim, kRim);
-    Coverage shine(around(l, b, r, b + 2.0f));
+    Coverage shine(around(l, b, r, b + 2.0f), c.scale());
     shine.addRoundRect(l, b, r, b + 1.6f, 0.8f);
     c.paint(shine, kEdgeLight, 0.45f);
-    Coverage face(around(l, t, r, b));
+    Coverage face(around(l, t, r, b), c.scale());
     face.addRoundRect(l, t, r, b, radius);
     if (lit) {
         c.paintGradient(face, t, Rgb{30, 36, 40}, b, Rgb{42, 54, 57});
     } else {
         c.paintGradient(face, t, Rgb{80, 85, 93}, b, Rgb{52, 55, 62});
-        Coverage top(around(l, t, r, t + 1.0f));
+        Coverage top(around(l, t, r, t + 1.0f), c.scale());
         top.addRoundRect(l + 1.0f, t, r - 1.0f, t + 1.0f, 0.5f);
         c.paint(top, Rgb{118, 124, 133}, 0.7f);
     }
@@ -169,7 +171,7 @@ void strokeInto(Canvas& c, std::vector<Vec> const& path, float width, Rgb colour
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
     float h = width * 0.5f + 1.0f;
-    Coverage line(around(minX - h, minY - h, maxX + h, maxY + h));
+    Coverage line(around(minX - h, minY - h, maxX + h, maxY + h), c.scale());
     line.addStroke(path, width);
     c.paint(line, colour, opacity);
 }
@@ -206,7 +208,7 @@ std::vector<PictureInfo> const& Artwork::pictures() {
     return list;
 }
 
-Artwork::Artwork() : panel_(kWidth, kHeight, kPanelBottom) {
+Artwork::Artwork(int scale) : scale_(scale < 1 ? 1 : scale), panel_(kWidth, kHeight, kPanelBottom, scale_) {
     Canvas& c = panel_;
     PixelFont small(PixelFont::kSmall);
 
@@ -221,10 +223,10 @@ Artwork::Artwork() : panel_(kWidth, kHeight, kPanelBottom) {
     c.fill(Rect{0, 48, kWidth, 49}, Rgb{76, 81, 89});
 
     TitleFont title(1.42f, 1.8f);
-    Coverage shadow(Rect{6, 6, 120, 40});
+    Coverage shadow(Rect{6, 6, 120, 40}, scale_);
     title.add(shadow, 12.0f, 28.0f, "Trellisor");
     c.paint(shadow, Rgb{0, 0, 0}, 0.6f);
-    Coverage name(Rect{6, 6, 120, 40});
+    Coverage name(Rect{6, 6, 120, 40}, scale_);
     title.add(name, 12.0f, 27.0f, "Trellisor");
     c.paintGradient(name, 12.0f, Rgb{246, 248, 251}, 27.0f, Rgb{196, 202, 210});
     small.draw(c, 13, 33, "SPECTRAL RESYNTHESIS", kAccentDim);
@@ -232,7 +234,7 @@ Artwork::Artwork() : panel_(kWidth, kHeight, kPanelBottom) {
     // The mark: a trellis, a diamond lattice with lit crossings.
     Vec m{180.5f, 23.5f};
     float half = 13.0f;
-    Coverage outline(Rect{164, 7, 198, 41});
+    Coverage outline(Rect{164, 7, 198, 41}, scale_);
     auto diamond = [&](float s) {
         return std::vector<Vec>{{m.x, m.y - s}, {m.x + s, m.y}, {m.x, m.y + s}, {m.x - s, m.y}, {m.x, m.y - s}};
     };
@@ -251,7 +253,7 @@ Artwork::Artwork() : panel_(kWidth, kHeight, kPanelBottom) {
         for (float b : {-half / 3.0f, half / 3.0f}) {
             Vec p{m.x + (a + b) * 0.5f, m.y + (a - b) * 0.5f};
             glow(c, p, 3.5f, kAccent, 0.35f);
-            Coverage dot(around(p, 2.0f));
+            Coverage dot(around(p, 2.0f), scale_);
             dot.addEllipse(p, 1.1f, 1.1f);
             c.paint(dot, kAccentBright);
         }
@@ -269,13 +271,13 @@ Artwork::Artwork() : panel_(kWidth, kHeight, kPanelBottom) {
 
     // The recessed bay of the three sliders, their displays and names.
     float bl = 67.5f, bt = 85.0f, br = 148.0f, bb = 246.0f;
-    Coverage bayLight(around(bl, bt, br, bb + 1.0f));
+    Coverage bayLight(around(bl, bt, br, bb + 1.0f), scale_);
     bayLight.addRoundRect(bl, bt + 1.0f, br, bb + 1.0f, 4.0f);
     c.paint(bayLight, kEdgeLight, 0.5f);
-    Coverage bayRim(around(bl, bt, br, bb));
+    Coverage bayRim(around(bl, bt, br, bb), scale_);
     bayRim.addRoundRect(bl, bt, br, bb, 4.0f);
     c.paint(bayRim, Rgb{14, 15, 18}, 0.9f);
-    Coverage bay(around(bl, bt, br, bb));
+    Coverage bay(around(bl, bt, br, bb), scale_);
     bay.addRoundRect(bl + 1.0f, bt + 1.0f, br - 1.0f, bb - 1.0f, 3.0f);
     c.paintGradient(bay, bt, Rgb{30, 33, 38}, bb, Rgb{40, 43, 49});
     c.grain(Rect{69, 87, 147, 245}, 3, 1, 0.6f);
@@ -296,13 +298,13 @@ Artwork::Artwork() : panel_(kWidth, kHeight, kPanelBottom) {
     // The maker's name and the corner screws.
     small.draw(c, 12, 238, "KESTOVA", kLabelDim);
     for (Vec s : {Vec{6.5f, 6.5f}, Vec{196.5f, 6.5f}, Vec{6.5f, 243.5f}, Vec{196.5f, 243.5f}}) {
-        Coverage hole(around(s, 3.5f));
+        Coverage hole(around(s, 3.5f), scale_);
         hole.addEllipse(s, 3.0f, 3.0f);
         c.paint(hole, kRim, 0.8f);
-        Coverage head(around(s, 3.0f));
+        Coverage head(around(s, 3.0f), scale_);
         head.addEllipse(s, 2.3f, 2.3f);
         c.paintGradient(head, s.y - 2.3f, Rgb{120, 126, 134}, s.y + 2.3f, Rgb{62, 66, 73});
-        Coverage slot(around(s, 3.0f));
+        Coverage slot(around(s, 3.0f), scale_);
         slot.addStroke({{s.x - 1.5f, s.y + 1.0f}, {s.x + 1.5f, s.y - 1.0f}}, 0.8f);
         c.paint(slot, Rgb{30, 32, 36});
     }
@@ -322,10 +324,10 @@ Canvas Artwork::sliderTrack(Rect const& at) const {
         c.fill(Rect{14, y, major ? 19 : 18, y + 1}, ink);
     }
     // The slot the handle runs in.
-    Coverage light(Rect{7, 2, 14, 121});
+    Coverage light(Rect{7, 2, 14, 121}, scale_);
     light.addRoundRect(9.0f, 5.0f, 12.6f, 118.6f, 1.8f);
     c.paint(light, kEdgeLight, 0.5f);
-    Coverage slot(Rect{7, 2, 14, 121});
+    Coverage slot(Rect{7, 2, 14, 121}, scale_);
     slot.addRoundRect(9.0f, 4.0f, 12.0f, 118.0f, 1.5f);
     c.paint(slot, Rgb{5, 6, 7});
     return c;
@@ -336,15 +338,15 @@ Canvas Artwork::sliderHandle(Rect const& at) const {
     // cap does not cover becomes the transparent white.
     Canvas track = sliderTrack(at);
     Rgb under = track.at(1, 60);
-    Canvas tmp(kHandleWidth, kHandleHeight, under);
+    Canvas tmp(kHandleWidth, kHandleHeight, under, scale_);
     Rect all = tmp.bounds();
-    Coverage cap(all);
+    Coverage cap(all, scale_);
     cap.addRoundRect(0.0f, 0.0f, float(kHandleWidth), 17.0f, 2.6f);
-    Coverage shade(all);
+    Coverage shade(all, scale_);
     shade.addRoundRect(1.0f, 2.0f, float(kHandleWidth) - 1.0f, 18.0f, 2.6f);
     tmp.paint(shade, Rgb{0, 0, 0}, 0.45f);
     tmp.paint(cap, Rgb{14, 15, 18});
-    Coverage face(all);
+    Coverage face(all, scale_);
     face.addRoundRect(1.0f, 1.0f, float(kHandleWidth) - 1.0f, 16.0f, 1.9f);
     tmp.paintGradient(face, 1.0f, Rgb{222, 226, 231}, 16.0f, Rgb{120, 125, 133});
     // Grip grooves and the centre line.
@@ -354,35 +356,35 @@ Canvas Artwork::sliderHandle(Rect const& at) const {
     }
     tmp.fill(Rect{1, 8, kHandleWidth - 1, 9}, Rgb{16, 118, 110});
 
-    Canvas out(kHandleWidth, kHandleHeight, platform::kWhite);
-    for (int y = 0; y < kHandleHeight; ++y)
-        for (int x = 0; x < kHandleWidth; ++x) {
+    Canvas out(kHandleWidth, kHandleHeight, platform::kWhite, scale_);
+    for (int y = 0; y < out.deviceHeight(); ++y)
+        for (int x = 0; x < out.deviceWidth(); ++x) {
             bool covered = cap.at(x, y) > 0.0f || shade.at(x, y) > 0.15f;
             if (!covered) continue;
-            Rgb p = tmp.at(x, y);
+            Rgb p = tmp.atDevice(x, y);
             if (p == platform::kWhite) p = Rgb{254, 254, 254};
-            out.set(x, y, p);
+            out.setDevice(x, y, p);
         }
     return out;
 }
 
 Canvas Artwork::waveSwitch() const {
-    Canvas strip(kTypeSwitch.width(), kTypeImages * kTypeImageHeight, platform::kBlack);
+    Canvas strip(kTypeSwitch.width(), kTypeImages * kTypeImageHeight, platform::kBlack, scale_);
     for (int k = 0; k < kTypeImages; ++k) {
         Canvas c = panel_.crop(kTypeSwitch);
         // The screen holding the five waveforms.
-        Coverage shine(Rect{11, 0, 56, 125});
+        Coverage shine(Rect{11, 0, 56, 125}, scale_);
         shine.addRoundRect(12.0f, 1.0f, 55.0f, 125.0f, 3.5f);
         c.paint(shine, kEdgeLight, 0.45f);
-        Coverage rim(Rect{11, 0, 56, 125});
+        Coverage rim(Rect{11, 0, 56, 125}, scale_);
         rim.addRoundRect(12.0f, 0.0f, 55.0f, 124.0f, 3.5f);
         c.paint(rim, kRim);
-        Coverage screen(Rect{11, 0, 56, 125});
+        Coverage screen(Rect{11, 0, 56, 125}, scale_);
         screen.addRoundRect(13.0f, 1.0f, 54.0f, 123.0f, 2.5f);
         c.paintGradient(screen, 1.0f, kScreenTop, 123.0f, kScreenBottom);
         for (int j = 1; j < kTypeImages; ++j) c.fill(Rect{14, 25 * j, 53, 25 * j + 1}, Rgb{30, 34, 40});
 
-        Coverage row(Rect{13, 25 * k, 54, 25 * k + 25});
+        Coverage row(Rect{13, 25 * k, 54, 25 * k + 25}, scale_);
         row.addRoundRect(14.5f, float(25 * k) + 2.0f, 52.5f, float(25 * k) + 23.0f, 2.0f);
         c.paint(row, kAccent, 0.1f);
 
@@ -406,7 +408,7 @@ Canvas Artwork::waveSwitch() const {
 Canvas Artwork::sizeSwitch() const {
     PixelFont digits(PixelFont::kDigits);
     char const* names[kSizeImages] = {"256", "512", "1024"};
-    Canvas strip(kSizeSwitch.width(), kSizeImages * kSizeImageHeight, platform::kBlack);
+    Canvas strip(kSizeSwitch.width(), kSizeImages * kSizeImageHeight, platform::kBlack, scale_);
     for (int k = 0; k < kSizeImages; ++k) {
         Canvas c = panel_.crop(kSizeSwitch);
         for (int j = 0; j < kSizeImages; ++j) {
@@ -434,7 +436,7 @@ Canvas Artwork::sizeSwitch() const {
 
 Canvas Artwork::button(Rect const& at, char const* text, int faceLeft) const {
     PixelFont small(PixelFont::kSmall);
-    Canvas strip(at.width(), 48, platform::kBlack);
+    Canvas strip(at.width(), 48, platform::kBlack, scale_);
     for (int state = 0; state < 2; ++state) {
         bool on = state == 1;
         Canvas c = panel_.crop(at);
@@ -462,7 +464,7 @@ Canvas Artwork::render(int id) const {
     case 136: return sliderTrack(kThreshSlider);
     case 137: return sliderHandle(kThreshSlider);
     case 138: return button(kWinTypeButton, "WINDOW", 5);
-    default: return Canvas(0, 0, platform::kBlack);
+    default: return Canvas(0, 0, platform::kBlack, scale_);
     }
 }
 
@@ -500,9 +502,9 @@ Canvas Artwork::preview(float const values[7]) const {
 }
 
 Canvas enlarge(Canvas const& src, int factor) {
-    Canvas out(src.width() * factor, src.height() * factor, platform::kBlack);
-    for (int y = 0; y < src.height(); ++y)
-        for (int x = 0; x < src.width(); ++x)
-            out.fill(Rect{x * factor, y * factor, x * factor + factor, y * factor + factor}, src.at(x, y));
+    Canvas out(src.deviceWidth() * factor, src.deviceHeight() * factor, platform::kBlack);
+    for (int y = 0; y < src.deviceHeight(); ++y)
+        for (int x = 0; x < src.deviceWidth(); ++x)
+            out.fill(Rect{x * factor, y * factor, x * factor + factor, y * factor + factor}, src.atDevice(x, y));
     return out;
 }

@@ -26,7 +26,10 @@ public:
     static constexpr int kWidth = 203;
     static constexpr int kHeight = 250;
 
-    Artwork();
+    // The pictures at the scale: 1 for the editor's pictures, 2 for the 2x
+    // set (every picture twice as wide and high, drawn at that resolution).
+    explicit Artwork(int scale = 1);
+    int scale() const { return scale_; }
 
     // The eleven pictures in id order.
     static std::vector<PictureInfo> const& pictures();
@@ -48,8 +51,10 @@ private:
     Canvas sizeSwitch() const;
     Canvas button(platform::Rect const& at, char const* label, int faceLeft) const;
 
+    int scale_;
     Canvas panel_;
 };
 
-// Nearest-neighbour enlargement by a whole factor, for looking at pixels.
+// Nearest-neighbour enlargement of the device pixels by a whole factor, for
+// looking at pixels.
 Canvas enlarge(Canvas const& src, int factor);

@@ -10,19 +10,22 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 }
 
-Coverage::Coverage(platform::Rect area, int scale) : area_(area), scale_(scale) {
-    port_ = platform::Port::newWorld(std::max(1, area.width() * scale), std::max(1, area.height() * scale));
+Coverage::Coverage(platform::Rect area, int pixelScale)
+    : area_(area), pixelScale_(std::max(1, pixelScale)), scale_(kSub * std::max(1, pixelScale)) {
+    port_ = platform::Port::newWorld(std::max(1, area.width() * scale_), std::max(1, area.height() * scale_));
 }
 
 Coverage::~Coverage() { platform::Port::disposeWorld(port_); }
 
 Coverage::Coverage(Coverage&& other) noexcept
-    : area_(other.area_), scale_(other.scale_), port_(std::exchange(other.port_, nullptr)) {}
+    : area_(other.area_), pixelScale_(other.pixelScale_), scale_(other.scale_),
+      port_(std::exchange(other.port_, nullptr)) {}
 
 Coverage& Coverage::operator=(Coverage&& other) noexcept {
     if (this != &other) {
         platform::Port::disposeWorld(port_);
         area_ = other.area_;
+        pixelScale_ = other.pixelScale_;
         scale_ = other.scale_;
         port_ = std::exchange(other.port_, nullptr);
     }
@@ -122,12 +125,13 @@ void Coverage::addStroke(std::vector<Vec> const& path, float width) {
 }
 
 float Coverage::at(int x, int y) const {
-    if (!port_ || !area_.contains(platform::Point{x, y})) return 0.0f;
-    int sx = (x - area_.left) * scale_, sy = (y - area_.top) * scale_;
+    const platform::Rect device = deviceArea();
+    if (!port_ || !device.contains(platform::Point{x, y})) return 0.0f;
+    int sx = (x - device.left) * kSub, sy = (y - device.top) * kSub;
     int inside = 0;
     uint32_t const* px = port_->pixels();
-    for (int j = 0; j < scale_; ++j)
-        for (int i = 0; i < scale_; ++i)
+    for (int j = 0; j < kSub; ++j)
+        for (int i = 0; i < kSub; ++i)
             if (px[std::size_t(sy + j) * std::size_t(port_->width()) + std::size_t(sx + i)] == 0) ++inside;
-    return float(inside) / float(scale_ * scale_);
+    return float(inside) / float(kSub * kSub);
 }

@@ -2,6 +2,8 @@
 // PNG files, one per id, named <id>-<name>.png.
 //
 //   trellisor-make-pictures --out DIR          the eleven pictures into DIR
+//       [--scale 2]                            at twice the resolution (the
+//                                              2x set); 1 by default
 //   trellisor-make-pictures --preview FILE     the whole editor, composed
 //       [--zoom N]                             enlarged N times (1 to 8)
 //       [--values a,b,c,d,e,f,g]               control values 0..1 in the
@@ -22,7 +24,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: trellisor-make-pictures [--out DIR] [--preview FILE [--zoom N] "
+                 "usage: trellisor-make-pictures [--scale 1|2] [--out DIR] [--preview FILE [--zoom N] "
                  "[--values a,b,c,d,e,f,g]]\n");
     return 2;
 }
@@ -47,6 +49,7 @@ bool parseValues(char const* text, float values[kNumRealParams]) {
 int main(int argc, char** argv) {
     std::string out, preview;
     int zoom = 1;
+    int scale = 1;
     // The effect's defaults, Win Type shown on.
     float values[kNumRealParams];
     for (auto const& p : trellisor::kParams) values[p.index] = p.defaultValue;
@@ -60,6 +63,9 @@ int main(int argc, char** argv) {
         } else if (arg("--zoom")) {
             zoom = std::atoi(argv[++i]);
             if (zoom < 1 || zoom > 8) return usage();
+        } else if (arg("--scale")) {
+            scale = std::atoi(argv[++i]);
+            if (scale != 1 && scale != 2) return usage();
         } else if (arg("--values")) {
             if (!parseValues(argv[++i], values)) return usage();
         } else {
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
     }
     if (out.empty() && preview.empty()) return usage();
 
-    Artwork art;
+    Artwork art(scale);
     if (!out.empty()) {
         for (PictureInfo const& p : Artwork::pictures()) {
             std::string path = out + "/" + std::to_string(p.id) + "-" + p.name + ".png";
