@@ -48,7 +48,6 @@ public:
     // Marks the views out of date; the next runIdle calls the client's
     // update. Any thread.
     void postUpdate() { updatePending.store(true); }
-    bool isUpdatePending() const { return updatePending.load(); }
 
     // One idle pass: the frame's window processes its pending events (they
     // reach the frame as the host's draw, mouse and key requests would),

@@ -48,8 +48,6 @@ public:
     bool open(void* parent);
     // The open window's native id: the widget the host embeds.
     uintptr_t widget() const;
-    long width() const { return panel.getWidth(); }
-    long height() const { return panel.getHeight(); }
 
     // The host's value of a port. Control ports store it and move their
     // controls; every other port (audio, the latency output) and every
@@ -66,8 +64,6 @@ public:
     void endEdit(long index) override;
     void doIdleStuff() override { driver.doIdleStuff(); }
     uint32_t currentTicks() override { return CFrameDriver::getTicks(); }
-
-    const TrellisorPanel& getPanel() const { return panel; }
 
 private:
     CFrame* drivenFrame() const override { return panel.getFrame(); }
