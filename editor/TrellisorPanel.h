@@ -48,15 +48,17 @@ public:
     TrellisorPanel(const TrellisorPanel&) = delete;
     TrellisorPanel& operator=(const TrellisorPanel&) = delete;
 
-    // The window size: the background's (0 x 0 when it did not load).
+    // The window size in logical pixels: the background's (0 x 0 when it did
+    // not load).
     long getWidth() const;
     long getHeight() const;
 
     // Builds the frame on the host's window with the ten views, each set
-    // from the controller's present parameter values. A panel that is still
-    // open is closed first. False, with the panel closed, when the frame
-    // cannot be created.
-    bool open(void* hostWindow);
+    // from the controller's present parameter values, at scale 1 or 2
+    // (device pixels per logical pixel: the window is getWidth() x
+    // getHeight() times the scale). A panel that is still open is closed
+    // first. False, with the panel closed, when the frame cannot be created.
+    bool open(void* hostWindow, int scale = 1);
     // Removes and deletes the views, deletes the frame and releases the
     // control bitmaps. Harmless when already closed.
     void close();

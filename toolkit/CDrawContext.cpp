@@ -21,7 +21,8 @@ CRect moved(const CRect& r, const CPoint& by) {
 } // namespace
 
 CDrawContext::CDrawContext(CFrame* frame, void* systemContext, void* window)
-    : systemContext(systemContext), window(window), frame(frame) {
+    : systemContext(systemContext), window(window), frame(frame),
+      scale(frame ? frame->getScale() : 1) {
     if (frame)
         frame->getViewSize(clipRect);
     else
@@ -59,6 +60,10 @@ void CDrawContext::releaseBitmap() {
     if (p && p->isLocked()) p->unlockPixels();
 }
 
+platform::Rect CDrawContext::deviceRect(const CRect& surface) const {
+    return toPlatform(logicalToDevice(surface, scale));
+}
+
 platform::Window* CDrawContext::inputWindow() const {
     if (!bOffscreen) return static_cast<platform::Window*>(window);
     return frame ? frame->getPlatformWindow() : nullptr;
@@ -66,8 +71,8 @@ platform::Window* CDrawContext::inputWindow() const {
 
 void CDrawContext::applyPen(platform::Port& p) {
     platform::PenState pen = p.penState();
-    pen.width = int(frameWidth);
-    pen.height = int(frameWidth);
+    pen.width = int(frameWidth) * scale;
+    pen.height = int(frameWidth) * scale;
     pen.pattern = platform::Pattern::fromHex(lineStyle == kLineStyleDashed ? kDashedHex : kSolidHex);
     pen.mode = drawMode == kDrawModeCopy ? int(platform::kPenCopy) : int(drawMode);
     p.setPenState(pen);
@@ -88,7 +93,7 @@ void CDrawContext::setLineWidth(long width) {
     if (!window) return;
     platform::Port* p = port();
     if (!p) return;
-    p->setPenSize(int(width), int(width));
+    p->setPenSize(int(width) * scale, int(width) * scale);
 }
 
 void CDrawContext::setDrawMode(CDrawMode mode) {
@@ -105,7 +110,7 @@ void CDrawContext::setClipRect(const CRect& clip) {
     if (!window) return;
     platform::Port* p = port();
     if (!p) return;
-    p->setClip(toPlatform(clip));
+    p->setClip(deviceRect(clip));
 }
 
 void CDrawContext::resetClipRect() {
@@ -145,7 +150,7 @@ void CDrawContext::setFont(CFont newFont, long size, long style) {
     if (!p) return;
     p->setTextFace(int(style));
     p->setTextMode(platform::kTextOpaque);
-    p->setTextSize(int(fontSize));
+    p->setTextSize(int(fontSize) * scale);
     p->setTextFont(fontFamilyNumber[newFont]);
     platform::FontInfo info = p->fontInfo();
     fontAscent = int16_t(info.ascent);
@@ -172,8 +177,10 @@ void CDrawContext::lineTo(const CPoint& point) {
             end.h = t.h > penLoc.h ? t.h - 1 : t.h + 1;
         else if (t.h == penLoc.h)
             end.v = t.v > penLoc.v ? t.v - 1 : t.v + 1;
-        p->moveTo(penLoc.h, penLoc.v);
-        p->lineTo(end.h, end.v);
+        // Each end is a logical pixel's top-left device pixel; the pen is
+        // scale pixels wide, so the line covers whole logical pixels.
+        p->moveTo(device(penLoc.h), device(penLoc.v));
+        p->lineTo(device(end.h), device(end.v));
     }
     penLoc = t;
 }
@@ -184,8 +191,9 @@ void CDrawContext::polyLine(const CPoint* points, long count) {
     if (!p) return;
     p->setForeColor(CColor2Rgb(frameColor));
     applyPen(*p);
-    p->moveTo(points[0].h + offset.h, points[0].v + offset.v);
-    for (long i = 1; i < count; i++) p->lineTo(points[i].h + offset.h, points[i].v + offset.v);
+    p->moveTo(device(points[0].h + offset.h), device(points[0].v + offset.v));
+    for (long i = 1; i < count; i++)
+        p->lineTo(device(points[i].h + offset.h), device(points[i].v + offset.v));
 }
 
 void CDrawContext::fillPolygon(const CPoint* points, long count) {
@@ -202,7 +210,8 @@ void CDrawContext::fillPolygon(const CPoint* points, long count) {
         if (!heap) return;
         pts = heap;
     }
-    for (long i = 0; i < count; i++) pts[i] = platform::Point{points[i].h + offset.h, points[i].v + offset.v};
+    for (long i = 0; i < count; i++)
+        pts[i] = platform::Point{device(points[i].h + offset.h), device(points[i].v + offset.v)};
     {
         p->fillPoly(pts, int(count), CColor2Rgb(fillColor));
     }
@@ -215,11 +224,11 @@ void CDrawContext::drawRect(const CRect& rect) {
     CRect r = moved(rect, offset);
     p->setForeColor(CColor2Rgb(frameColor));
     applyPen(*p);
-    p->moveTo(r.left, r.top);
-    p->lineTo(r.right, r.top);
-    p->lineTo(r.right, r.bottom);
-    p->lineTo(r.left, r.bottom);
-    p->lineTo(r.left, r.top);
+    p->moveTo(device(r.left), device(r.top));
+    p->lineTo(device(r.right), device(r.top));
+    p->lineTo(device(r.right), device(r.bottom));
+    p->lineTo(device(r.left), device(r.bottom));
+    p->lineTo(device(r.left), device(r.top));
 }
 
 void CDrawContext::fillRect(const CRect& rect) {
@@ -232,7 +241,7 @@ void CDrawContext::fillRect(const CRect& rect) {
     platform::Pattern pattern;
     std::memcpy(pattern.rows, fillPattern, sizeof pattern.rows);
     p->setFillPattern(pattern);
-    p->fillRect(toPlatform(inner));
+    p->fillRect(deviceRect(inner));
 }
 
 namespace {
@@ -266,7 +275,7 @@ void CDrawContext::drawArc(const CRect& rect, const CPoint& point1, const CPoint
     platformArc(start64, sweep64, start, arc);
     p->setForeColor(CColor2Rgb(frameColor));
     applyPen(*p);
-    p->frameArc(toPlatform(r), start, arc);
+    p->frameArc(deviceRect(r), start, arc);
 }
 
 void CDrawContext::fillArc(const CRect& rect, const CPoint& point1, const CPoint& point2) {
@@ -293,7 +302,7 @@ void CDrawContext::fillArc(const CRect& rect, const CPoint& point1, const CPoint
     platform::Pattern pattern;
     std::memcpy(pattern.rows, fillPattern, sizeof pattern.rows);
     p->setFillPattern(pattern);
-    p->fillArc(toPlatform(r), start, arc);
+    p->fillArc(deviceRect(r), start, arc);
 }
 
 void CDrawContext::drawEllipse(const CRect& rect) {
@@ -316,7 +325,7 @@ void CDrawContext::drawPoint(const CPoint& point, CColor color) {
     {
         p->setForeColor(CColor2Rgb(color));
         applyPen(*p);
-        int h = point.h + offset.h, v = point.v + offset.v;
+        int h = device(point.h + offset.h), v = device(point.v + offset.v);
         p->moveTo(h, v);
         p->lineTo(h, v);
     }
@@ -327,13 +336,15 @@ void CDrawContext::drawPoint(const CPoint& point, CColor color) {
 CColor CDrawContext::getPoint(const CPoint& point) {
     platform::Port* p = port();
     if (!p) return kBlackCColor;
-    return Rgb2CColor(p->getPixel(point.h + offset.h, point.v + offset.v));
+    // The logical pixel's top-left device pixel.
+    return Rgb2CColor(p->getPixel(device(point.h + offset.h), device(point.v + offset.v)));
 }
 
 void CDrawContext::floodFill(const CPoint& start) {
     platform::Port* p = port();
     if (!p) return;
-    p->seedFill(platform::Point{start.h + offset.h, start.v + offset.v}, CColor2Rgb(fillColor));
+    p->seedFill(platform::Point{device(start.h + offset.h), device(start.v + offset.v)},
+                CColor2Rgb(fillColor));
 }
 
 // ---- text ----------------------------------------------------------------
@@ -342,7 +353,8 @@ long CDrawContext::getStringWidth(const char* string) {
     if (!string) return 0;
     platform::Port* p = port();
     if (!p) return 0;
-    return p->textWidth(string, int(std::strlen(string)));
+    long width = p->textWidth(string, int(std::strlen(string)));
+    return (width + scale - 1) / scale;
 }
 
 void CDrawContext::drawString(const char* string, const CRect& rect, short opaque,
@@ -350,10 +362,11 @@ void CDrawContext::drawString(const char* string, const CRect& rect, short opaqu
     if (!string) return;
     platform::Port* p = port();
     if (!p) return;
-    CRect r = moved(rect, offset);
-    CRect visible = r;
+    CRect visible = moved(rect, offset);
     visible.bound(clipRect);
     if (visible.isEmpty()) return;
+    // Laid out in device pixels, with the device metrics of the text as drawn.
+    CRect r = logicalToDevice(moved(rect, offset), scale);
 
     p->setTextMode(opaque ? platform::kTextOpaque : platform::kTextTransparent);
     p->setForeColor(CColor2Rgb(fontColor));
@@ -377,7 +390,7 @@ void CDrawContext::drawString(const char* string, const CRect& rect, short opaqu
         x = r.left;
 
     platform::Rect savedClip = p->clip();
-    p->setClip(toPlatform(visible));
+    p->setClip(deviceRect(visible));
     p->moveTo(x, y);
     p->drawText(string, length);
     p->setClip(savedClip);
@@ -413,7 +426,8 @@ void CDrawContext::getMouseLocation(CPoint& point) {
     platform::Window* w = inputWindow();
     platform::Point where{0, 0};
     if (w) where = w->queryPointer().where;
-    point = CPoint(where.h - offsetScreen.h, where.v - offsetScreen.v);
+    CPoint logical = deviceToLogical(CPoint(where.h, where.v), scale);
+    point = CPoint(logical.h - offsetScreen.h, logical.v - offsetScreen.v);
 }
 
 bool CDrawContext::waitDoubleClick() {

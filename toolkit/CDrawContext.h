@@ -7,6 +7,13 @@
 // in surface coordinates. Mouse positions come back in the caller's
 // coordinates by subtracting the screen offset.
 //
+// Scale: a context draws in device pixels at its frame's scale (1 without a
+// frame); everything it is given and answers is in logical pixels (see
+// deviceToLogical in CGeometry.h). Each logical position p becomes the
+// device position p x scale, a logical pixel a scale x scale block, a line
+// of width w a pen of w x scale, text of size s FreeType's rendering at
+// s x scale pixels. Pointer positions are floor-divided by the scale.
+//
 // Every operation that touches the platform draws on this context's port,
 // found through the virtual getPort; the raster has no current port to
 // select or restore.
@@ -32,7 +39,7 @@ public:
     // window is the platform window (a platform::Window*, e.g. the frame's
     // getSystemWindow()) and may be null: then the setters only store and the
     // drawing operations do nothing. The clip rectangle starts as the frame's size,
-    // or (0, 0, 1000, 1000) without a frame.
+    // or (0, 0, 1000, 1000) without a frame. The scale is the frame's, or 1.
     CDrawContext(CFrame* frame, void* systemContext, void* window);
     virtual ~CDrawContext();
 
@@ -85,7 +92,8 @@ public:
     CFont getFont() const { return font; }
     long getFontSize() const { return fontSize; }
 
-    // Text.
+    // Text. The width is in logical pixels: the device width divided by
+    // the scale, rounded up.
     long getStringWidth(const char* string);
     void drawString(const char* string, const CRect& rect, short opaque = false,
                     CHoriTxtAlign align = kAlignCenter);
@@ -104,11 +112,14 @@ public:
     const CPoint& getOffsetScreen() const { return offsetScreen; }
 
     CFrame* getFrame() const { return frame; }
+    // Device pixels per logical pixel: 1 or 2.
+    int getScale() const { return scale; }
     void* getWindow() const { return window; }
     void* getSystemContext() const { return systemContext; }
     // The current pen position, in surface coordinates.
     const CPoint& getPenPosition() const { return penLoc; }
-    // Font metrics read by the last setFont (all 0 before).
+    // Font metrics read by the last setFont (all 0 before), in device pixels:
+    // the text is drawn at the scale times its size.
     int16_t getFontAscent() const { return fontAscent; }
     int16_t getFontDescent() const { return fontDescent; }
 
@@ -122,12 +133,16 @@ protected:
     void applyPen(platform::Port& p);
     // Makes color the port's foreground colour (nothing without a window).
     void applyForeColor(CColor color);
+    // Surface (logical) positions and rectangles in the port's device pixels.
+    int32_t device(int32_t logical) const { return logical * scale; }
+    platform::Rect deviceRect(const CRect& surface) const;
 
     CPoint offsetScreen;
     CPoint offset;
     void* systemContext;
     void* window;
     CFrame* frame;
+    int scale = 1;
     long fontSize = 0;
     CFont font = kFontSystem;
     CColor fontColor = kWhiteCColor;

@@ -21,7 +21,7 @@ public:
         (void)button;
         (void)modifiers;
         CDrawContext context(&frame, frame.getSystemWindow(), frame.getSystemWindow());
-        CPoint p(where.h, where.v);
+        CPoint p(where.h, where.v);  // device pixels: the frame divides
         frame.mouse(&context, p);
     }
 
@@ -57,8 +57,8 @@ private:
     CFrame& frame;
 };
 
-CFrame::CFrame(const CRect& rect, void* hostWindow, CFrameOwner* editor)
-    : CView(rect), pEditor(editor) {
+CFrame::CFrame(const CRect& rect, void* hostWindow, CFrameOwner* editor, int scale)
+    : CView(rect), pEditor(editor), scale(validScale(scale)) {
     bOpenFlag = true;
     openPlatformWindow(hostWindow);
 }
@@ -111,16 +111,18 @@ void CFrame::openPlatformWindow(void* hostWindow) {
     pHostWindow = hostWindow;
     openFailure.clear();
     if (hostWindow) {
-        // The window holds the whole frame rectangle from the window's origin.
-        int w = size.right > 0 ? size.right : 0;
-        int h = size.bottom > 0 ? size.bottom : 0;
+        // The window holds the whole frame rectangle from the window's
+        // origin, in device pixels.
+        int w = size.right > 0 ? size.right * scale : 0;
+        int h = size.bottom > 0 ? size.bottom * scale : 0;
         platform::OpenedWindow opened = platform::backend().openWindow(hostWindow, w, h);
         if (opened.window) {
             pSystemWindow = opened.window;
             if (!pListener) pListener = new (std::nothrow) CFrameWindowEvents(*this);
             opened.window->setListener(pListener);
             initFrame(hostWindow);
-            platform::debug("editor window of %d x %d opened in the host's window %p", w, h, hostWindow);
+            platform::debug("editor window of %d x %d opened at scale %d in the host's window %p", w, h,
+                            scale, hostWindow);
         } else {
             // A blank editor says why, once, where a user finds it.
             openFailure = opened.reason;
@@ -408,10 +410,12 @@ void CFrame::mouse(CDrawContext* context, CPoint& where) {
         pEditView = nullptr;
         edit->looseFocus(nullptr);
     }
-    // Events come in window coordinates; views live in frame coordinates.
-    // A context other than the frame's gets the frame's corner added to its
-    // offsets for the duration of the click, so that drawing agrees.
-    CPoint local(where.h - size.left, where.v - size.top);
+    // Events come in window coordinates (device pixels); views live in
+    // frame coordinates (logical). A context other than the frame's gets the
+    // frame's corner added to its offsets for the duration of the click, so
+    // that drawing agrees.
+    CPoint logical = deviceToLogical(where, scale);
+    CPoint local(logical.h - size.left, logical.v - size.top);
     long save[4] = {};
     bool shifted = context && context != pFrameContext;
     if (shifted) modifyDrawContext(save, context, size);
@@ -511,7 +515,7 @@ bool CFrame::getSize(CRect* rect) {
     platform::Window* w = getPlatformWindow();
     if (!w) return false;
     platform::Rect b = w->port().bounds();
-    *rect = CRect(b.left, b.top, b.right, b.bottom);
+    *rect = CRect(b.left / scale, b.top / scale, b.right / scale, b.bottom / scale);
     return true;
 }
 
@@ -526,7 +530,8 @@ bool CFrame::setSize(long width, long height) {
     size.bottom = size.top + int32_t(height);
     if (platform::Window* w = getPlatformWindow()) {
         platform::Rect b = w->port().bounds();
-        w->setSize(int(b.width() - oldWidth + width), int(b.height() - oldHeight + height));
+        w->setSize(int(b.width() + (width - oldWidth) * scale),
+                   int(b.height() + (height - oldHeight) * scale));
     }
     if (pFrameContext) pFrameContext->resetClipRect();
     return true;

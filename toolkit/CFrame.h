@@ -18,10 +18,14 @@
 // exposures need no drawing: the platform repaints from the window's pixels.
 //
 // Coordinates: views are placed in frame coordinates (origin at the frame's
-// top-left corner). Points handed to mouse come in window coordinates; the
-// frame converts them by its top-left corner before routing, and its
-// context's offset and screen offset are that corner, so drawing and events
-// agree for a frame at any position.
+// top-left corner), in logical pixels. The window is in device pixels: the
+// frame's scale (1 or 2, given when it opens and fixed for its life; see
+// CGeometry.h) times the logical size. Points handed to mouse come in window
+// coordinates, device pixels as a host's effEditMouse or the window's press
+// gives them; the frame divides them by its scale (deviceToLogical) and
+// moves them by its top-left corner before routing, and its context's
+// offset and screen offset are that corner, so drawing and events agree for
+// a frame at any position and scale.
 //
 // Threads: user-interface thread only; nothing is locked.
 #pragma once
@@ -44,10 +48,11 @@ class WindowListener;
 class CFrame : public CView {
 public:
     // A frame on a host window, open at once. Opens a platform window of
-    // right x bottom pixels on hostWindow (none when hostWindow is null or the
-    // platform refuses). editor is the frame's owner, or null. The frame
-    // context's offset and screen offset are the rectangle's top-left corner.
-    CFrame(const CRect& size, void* hostWindow, CFrameOwner* editor);
+    // right x bottom logical pixels, times scale device pixels, on hostWindow
+    // (none when hostWindow is null or the platform refuses). editor is the
+    // frame's owner, or null. The frame context's offset and screen offset
+    // are the rectangle's top-left corner. A scale other than 1 or 2 is 1.
+    CFrame(const CRect& size, void* hostWindow, CFrameOwner* editor, int scale = 1);
     // A frame that asks its owner's host for a window of its own with open().
     CFrame(const CRect& size, const char* title, CFrameOwner* editor, const long style);
     ~CFrame() override;
@@ -62,7 +67,7 @@ public:
     // included) the whole frame. Uses the frame context, or a temporary
     // context on the window.
     void draw(CView* view);
-    // where is in window coordinates.
+    // where is in window coordinates (device pixels).
     void mouse(CDrawContext* context, CPoint& where) override;
     // Keys go to the edit view, then the modal view, then the views from the
     // top down, until one answers other than -1.
@@ -103,8 +108,14 @@ public:
     // The mouse position in frame coordinates; true.
     bool getCurrentLocation(CPoint& where);
 
+    // Device pixels per logical pixel, fixed when the frame opens.
+    int getScale() const { return scale; }
+
+    // The window's position on the screen (device pixels).
     bool getPosition(long& x, long& y);
+    // The window's size in logical pixels.
     bool getSize(CRect* rect);
+    // A new logical size; the window takes it times the scale.
     bool setSize(long width, long height);
     void setCursor(CCursorType type);
 
@@ -168,4 +179,5 @@ protected:
     bool bAddedWindow = false;
     CWindowRecord* windowRecord = nullptr;
     std::string openFailure;
+    int scale = 1;
 };

@@ -77,6 +77,33 @@ struct CRect {
     constexpr bool operator==(const CRect&) const = default;
 };
 
+// Logical and device pixels. Views, controls and the editor's layout work in
+// logical pixels, the coordinates of the toolkit's interface. A frame has a
+// scale, 1 or 2, fixed when it opens: its window, its drawing contexts and
+// their off-screen worlds, and the pictures drawn on them are in device
+// pixels, scale x scale of them for each logical pixel. A drawing context
+// multiplies on the way down (positions, sizes, line widths, the text's
+// pixel size; a bitmap takes the pictures drawn for that scale), and
+// pointer positions, which the window gives in device pixels, come up
+// through deviceToLogical, the one place they are divided. Integer scales
+// keep pictures and one-pixel lines sharp.
+inline constexpr int kMaxScale = 2;
+// A scale a frame accepts: 1 or kMaxScale; anything else is 1.
+constexpr int validScale(int scale) { return scale == kMaxScale ? kMaxScale : 1; }
+// Floor division, so that a pointer left of or above the window (a drag
+// past its edge: negative device positions) stays left of or above it:
+// -1 device pixel at scale 2 is logical -1, not 0.
+constexpr int32_t deviceToLogical(int32_t device, int scale) {
+    return device >= 0 ? device / scale : -((-device + scale - 1) / scale);
+}
+constexpr CPoint deviceToLogical(const CPoint& device, int scale) {
+    return CPoint(deviceToLogical(device.h, scale), deviceToLogical(device.v, scale));
+}
+// A logical rectangle's device rectangle.
+constexpr CRect logicalToDevice(const CRect& r, int scale) {
+    return CRect(r.left * scale, r.top * scale, r.right * scale, r.bottom * scale);
+}
+
 // A colour of four bytes. spare travels with the colour but no drawing
 // operation and no conversion reads it.
 struct CColor {

@@ -7,10 +7,6 @@
 #include <cstring>
 #include <utility>
 
-namespace {
-
-} // namespace
-
 COffscreenContext::COffscreenContext(CFrame* frame, long width, long height,
                                      const CColor backgroundColor)
     : CDrawContext(frame, nullptr, nullptr), height(height), width(width),
@@ -20,7 +16,8 @@ COffscreenContext::COffscreenContext(CFrame* frame, long width, long height,
     if (clip.right < clip.left) std::swap(clip.left, clip.right);
     if (clip.bottom < clip.top) std::swap(clip.top, clip.bottom);
     clipRect = clip;
-    platform::Port* world = platform::Port::newWorld(int(width), int(height), 0);
+    // The world is in device pixels; width and height stay logical.
+    platform::Port* world = platform::Port::newWorld(int(width) * scale, int(height) * scale, 0);
     if (world) {
         window = world;
         destroyPixmap = true;
@@ -44,10 +41,10 @@ COffscreenContext::COffscreenContext(CDrawContext* context, CBitmap* bitmap, boo
     }
     if (drawInBitmap) {
         // Draws into the bitmap's own world, which the bitmap keeps.
-        if (bitmap) window = bitmap->getHandle();
+        if (bitmap) window = bitmap->getHandle(scale);
         return;
     }
-    platform::Port* world = platform::Port::newWorld(int(width), int(height), 0);
+    platform::Port* world = platform::Port::newWorld(int(width) * scale, int(height) * scale, 0);
     if (!world) return;
     window = world;
     destroyPixmap = true;
@@ -86,9 +83,10 @@ void COffscreenContext::releaseBitmap() {
 namespace {
 
 // One plain block copy from src to dst, untinted; src and dst rectangles in
-// surface coordinates of equal size.
+// surface coordinates (logical) of equal size, copied at the scale of the
+// off-screen context that asks.
 void blockCopy(CDrawContext* source, CDrawContext* destination, const CRect& srcRect,
-               const CRect& dstRect) {
+               const CRect& dstRect, int scale) {
     platform::Port* dst = static_cast<platform::Port*>(destination->getPort());
     platform::Port* src = static_cast<platform::Port*>(source->getPort());
     if (!dst || !src) return;
@@ -98,8 +96,8 @@ void blockCopy(CDrawContext* source, CDrawContext* destination, const CRect& src
     void* dstBits = destination->getBitmap();
     void* srcBits = source->getBitmap();
     if (dstBits && srcBits)
-        platform::Port::copyBits(*src, *dst, toPlatform(srcRect), toPlatform(dstRect),
-                                 platform::kCopyPlain);
+        platform::Port::copyBits(*src, *dst, toPlatform(logicalToDevice(srcRect, scale)),
+                                 toPlatform(logicalToDevice(dstRect, scale)), platform::kCopyPlain);
     if (srcBits) source->releaseBitmap();
     if (dstBits) destination->releaseBitmap();
     dst->setForeColor(fore);
@@ -113,7 +111,7 @@ void COffscreenContext::copyFrom(CDrawContext* destination, CRect destRect, CPoi
     const CPoint& o = destination->getOffset();
     CRect dst(destRect.left + o.h, destRect.top + o.v, destRect.right + o.h, destRect.bottom + o.v);
     CRect src(srcOffset.h, srcOffset.v, srcOffset.h + destRect.width(), srcOffset.v + destRect.height());
-    blockCopy(this, destination, src, dst);
+    blockCopy(this, destination, src, dst, scale);
 }
 
 void COffscreenContext::transfert(CDrawContext* destination, CRect destRect, CPoint srcOffset) {
@@ -125,5 +123,5 @@ void COffscreenContext::copyTo(CDrawContext* source, CRect& srcRect, CPoint dest
     const CPoint& o = source->getOffset();
     CRect src(srcRect.left + o.h, srcRect.top + o.v, srcRect.right + o.h, srcRect.bottom + o.v);
     CRect dst(destOffset.h, destOffset.v, destOffset.h + srcRect.width(), destOffset.v + srcRect.height());
-    blockCopy(source, this, src, dst);
+    blockCopy(source, this, src, dst, scale);
 }

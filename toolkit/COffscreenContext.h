@@ -1,7 +1,9 @@
 // A drawing context over an off-screen world: views compose background,
 // handle and children here and reach the screen with one block copy.
 //
-// The size never changes after construction. A world that cannot be created
+// The size never changes after construction. Width and height are logical;
+// the world is that times the context's scale (its frame's) in device
+// pixels. A world that cannot be created
 // leaves the context without one: drawing into it and copying out of it do
 // nothing. Threads: user-interface thread only.
 #pragma once

@@ -3,10 +3,15 @@
 #include "AudioEffect.h"
 
 TrellisorEditor::TrellisorEditor(AudioEffect* effect) : AEffGUIEditor(effect), contents(*this) {
+    setScale(1);
+}
+
+void TrellisorEditor::setScale(int newScale) {
+    scale = validScale(newScale);
     rect.top = 0;
     rect.left = 0;
-    rect.bottom = static_cast<int16_t>(contents.getHeight());
-    rect.right = static_cast<int16_t>(contents.getWidth());
+    rect.bottom = static_cast<int16_t>(contents.getHeight() * scale);
+    rect.right = static_cast<int16_t>(contents.getWidth() * scale);
 }
 
 TrellisorEditor::~TrellisorEditor() { close(); }
@@ -15,7 +20,7 @@ int32_t TrellisorEditor::open(void* ptr) {
     if (frame)
         close();
     AEffGUIEditor::open(ptr);
-    if (!contents.open(ptr))
+    if (!contents.open(ptr, scale))
         return 0;
     frame = contents.getFrame();
     return 1;

@@ -25,10 +25,15 @@ public:
     // Closes; the panel releases the background.
     ~TrellisorEditor() override;
 
-    // Builds the panel's frame on the host's window; answers 1, or 0 when
-    // the frame cannot be created. An editor that is still open is closed
-    // first.
+    // Builds the panel's frame on the host's window at the editor's scale;
+    // answers 1, or 0 when the frame cannot be created. An editor that is
+    // still open is closed first.
     int32_t open(void* ptr) override;
+    // The scale (1 or 2; anything else is 1) of the windows the editor
+    // opens from now on. The rectangle effEditGetRect answers is the
+    // window's: the panel's size times the scale.
+    void setScale(int scale);
+    int getScale() const { return scale; }
     // Tears the panel's frame and views down. Harmless when already closed.
     void close() override;
     // Sets the controls of parameter index to the effect's present value
@@ -48,4 +53,5 @@ public:
 
 private:
     TrellisorPanel contents;
+    int scale = 1;
 };

@@ -10,8 +10,9 @@
 
 namespace platform {
 
-// The table generated from resources/ at build time.
+// The tables generated from resources/ and resources/2x/ at build time.
 EmbeddedPicture const* embeddedResourcePictures(std::size_t& count);
+EmbeddedPicture const* embeddedResourcePictures2x(std::size_t& count);
 
 std::unique_ptr<Picture> Picture::decodePng(unsigned char const* data, std::size_t size) {
     if (!data || size == 0)
@@ -86,7 +87,15 @@ std::shared_ptr<Picture const> PictureStore::share(int id) {
     return nullptr;
 }
 
-PictureStore& PictureStore::resources() {
+PictureStore& PictureStore::resources(int scale) {
+    if (scale == 2) {
+        static PictureStore store2x = [] {
+            std::size_t count = 0;
+            EmbeddedPicture const* table = embeddedResourcePictures2x(count);
+            return PictureStore(table, count);
+        }();
+        return store2x;
+    }
     static PictureStore store = [] {
         std::size_t count = 0;
         EmbeddedPicture const* table = embeddedResourcePictures(count);

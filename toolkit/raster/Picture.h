@@ -2,8 +2,9 @@
 // is embedded into the binary at build time.
 //
 // The plug-in's pictures are the files resources/<id>.png or
-// resources/<id>-<name>.png; the build turns them into a table of bytes
-// (EmbedPictures.cmake) that PictureStore::resources() serves. A picture is
+// resources/<id>-<name>.png, and the same pictures drawn at twice the
+// resolution in resources/2x/; the build turns each set into a table of
+// bytes (EmbedPictures.cmake) that PictureStore::resources(scale) serves. A picture is
 // decoded once, when it is first asked for, and then kept for the life of the
 // store (and of whoever shares it). PNG transparency is composited over
 // white, the colour that transparent bitmap drawing leaves out. Nothing
@@ -67,8 +68,9 @@ public:
     // The same, shared: it stays valid after the store is gone.
     std::shared_ptr<Picture const> share(int id);
 
-    // The store of the pictures embedded from resources/.
-    static PictureStore& resources();
+    // The store of the pictures embedded from resources/ (scale 1) or from
+    // resources/2x/ (scale 2); any other scale is 1.
+    static PictureStore& resources(int scale = 1);
 
 private:
     struct Entry;

@@ -1,8 +1,11 @@
 // trellisor-editor-png: draws the Trellisor editor without a display and
 // writes it as a PNG file.
 //
-//   trellisor-editor-png [--set NAME=VALUE]... OUTPUT.png
+//   trellisor-editor-png [--scale 1|2] [--set NAME=VALUE]... OUTPUT.png
 //
+// --scale 2 draws the editor as it opens at scale 2: twice the size (406 x
+// 500), from the pictures drawn at twice the resolution, lines twice as
+// wide and text at twice the pixel size, not an enlargement.
 // NAME is a parameter's name as the host shows it, without its padding and
 // in any letter case ("Regen", "FFT Size", "win type"), or its index 0-6;
 // VALUE is the normalised value (the tools' common ParameterAssignment, as in
@@ -68,7 +71,9 @@ struct Setting {
 };
 
 int usage(const char* message) {
-    std::fprintf(stderr, "trellisor-editor-png: %s (usage: trellisor-editor-png [--set NAME=VALUE]... OUTPUT.png)\n",
+    std::fprintf(stderr,
+                 "trellisor-editor-png: %s (usage: trellisor-editor-png [--scale 1|2] [--set NAME=VALUE]... "
+                 "OUTPUT.png)\n",
                  message);
     return 2;
 }
@@ -88,9 +93,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string> names = parameterNames(*effect);
     std::vector<Setting> settings;
     const char* output = nullptr;
+    int scale = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--set") {
+        if (arg == "--scale") {
+            if (i + 1 >= argc)
+                return usage("--scale needs 1 or 2");
+            const std::string value = argv[++i];
+            if (value != "1" && value != "2")
+                return usage(("--scale " + value + ": the scale must be 1 or 2").c_str());
+            scale = value == "1" ? 1 : 2;
+        } else if (arg == "--set") {
             if (i + 1 >= argc)
                 return usage("--set needs NAME=VALUE");
             const std::string request = argv[++i];
@@ -115,6 +128,7 @@ int main(int argc, char** argv) {
         effect->setParameter(s.index, s.value);
 
     auto* editor = static_cast<TrellisorEditor*>(effect->editorPointer());
+    editor->setScale(scale);
     int hostWindow = 0;
     if (editor->open(&hostWindow) != 1 || !editor->getFrame() || !editor->getFrame()->getSystemWindow()) {
         std::fprintf(stderr, "trellisor-editor-png: the editor could not be opened\n");
