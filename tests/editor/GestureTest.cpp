@@ -2,10 +2,14 @@
 // effect, driven through the plug-in record by a host that idles it at 10 Hz
 // or 30 Hz on the backend's manual clock, with pointer input scheduled on
 // that clock (so that input arrives while a tracking loop runs, as on X).
-// The VST 2 adapter reads what the host heard.
+// The VST 2 adapter reads what the host heard. The editor opens at scale 1
+// or 2; at scale 2 the table's logical positions are given in device
+// pixels, each as the last device pixel of its logical pixel (so that a
+// position past the left or top edge tests the floor division).
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "FakeHost.h"
 #include "GestureTable.h"
@@ -20,18 +24,28 @@ using testsupport::HeadlessTest;
 using gestures::Action;
 using gestures::Outcome;
 
-class HeadlessGestures : public HeadlessTest, public ::testing::WithParamInterface<int> {
+// (idle rate in Hz, scale)
+class HeadlessGestures : public HeadlessTest, public ::testing::WithParamInterface<std::tuple<int, int>> {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         FakeHost::reset();
-        period = 1000000 / uint64_t(GetParam());
+        period = 1000000 / uint64_t(std::get<0>(GetParam()));
         effect.reset(new TrellisorEdit(FakeHost::callback));
         record = effect->getAeffect();
         adapter = std::make_unique<Vst2GestureAdapter>(record);
+        openAt(std::get<1>(GetParam()));
+    }
+    // (Re)opens the editor at a scale.
+    void openAt(int newScale) {
+        if (window)
+            dispatch(effEditClose);
+        scale = newScale;
+        static_cast<TrellisorEditor*>(effect->editorPointer())->setScale(scale);
         ASSERT_EQ(dispatch(effEditOpen, 0, 0, &hostWindow), 1);
         ASSERT_EQ(backend.windows().size(), 1u);
         window = backend.windows().back();
+        ASSERT_EQ(window->port().width(), 203 * scale);
         nextIdle = backend.microseconds();
         idleUntil(nextIdle + period);
     }
@@ -75,7 +89,7 @@ protected:
             backend.clearPointer(platform::PointerState{p, button, m});
         };
         for (const Action& a : actions) {
-            const platform::Point p{a.x, a.y};
+            const platform::Point p{a.x * scale + scale - 1, a.y * scale + scale - 1};
             switch (a.kind) {
             case Action::kPress:
                 where = p;
@@ -128,6 +142,7 @@ protected:
     AEffect* record = nullptr;
     std::unique_ptr<Vst2GestureAdapter> adapter;
     platform::HeadlessWindow* window = nullptr;
+    int scale = 1;
     uint64_t period = 0;
     uint64_t nextIdle = 0;
 };
@@ -168,7 +183,62 @@ TEST_P(HeadlessGestures, TheWindowDestroyedBetweenPressAndReleaseEndsTheGesture)
     EXPECT_TRUE(backend.windows().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(IdleRates, HeadlessGestures, ::testing::ValuesIn(gestures::kIdleRatesHz),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Hz"; });
+// Drags that leave the window past each edge, with the button held, and
+// come back or are released outside.
+std::vector<Action> regenDragTo(int x, int y) {
+    return {{Action::kPress, 133, 147}, {Action::kWait, 0, 0, 40}, {Action::kMove, x, y},
+            {Action::kWait, 0, 0, 40},  {Action::kMove, x, y},     {Action::kWait, 0, 0, 40},
+            {Action::kRelease, x, y}};
+}
+std::vector<Action> threshOutAndBack(int x, int y) {
+    return {{Action::kPress, 107, 113}, {Action::kWait, 0, 0, 40}, {Action::kMove, x, y},
+            {Action::kWait, 0, 0, 40},  {Action::kMove, 107, 160}, {Action::kWait, 0, 0, 40},
+            {Action::kRelease, 107, 160}};
+}
+
+TEST_P(HeadlessGestures, AtScale2WithDevicePositionsEveryGestureGivesWhatItGivesAtScale1) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, float>> preset;
+        std::vector<Action> actions;
+    };
+    std::vector<Case> cases = {
+        {"RegenPastTheTopEdge", {}, regenDragTo(133, -7)},
+        {"RegenJustPastTheTopEdge", {}, regenDragTo(133, -1)},
+        {"RegenPastTheBottomEdge", {}, regenDragTo(133, 262)},
+        {"RegenPastTheLeftEdge", {}, regenDragTo(-5, 130)},
+        {"RegenPastTheRightEdge", {}, regenDragTo(215, 130)},
+        {"ThreshOutLeftAndBack", {}, threshOutAndBack(-3, 100)},
+        {"ThreshOutRightAndBack", {}, threshOutAndBack(230, 170)},
+        {"ThreshOutTopAndBack", {}, threshOutAndBack(107, -20)},
+        {"ThreshOutBottomAndBack", {}, threshOutAndBack(107, 300)},
+    };
+    for (const gestures::GestureCase& c : gestures::gestureCases())
+        cases.push_back({c.name, c.preset, c.actions});
+    for (const gestures::ClickCase& c : gestures::clickCases())
+        cases.push_back({c.name, {}, gestures::click(c.x, c.y, 0)});
+
+    const int other = scale == 1 ? 2 : 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset(c.preset);
+        const Outcome here = perform(c.actions, period / 2);
+        openAt(other);
+        reset(c.preset);
+        const Outcome there = perform(c.actions, period / 2);
+        openAt(other == 1 ? 2 : 1);
+        EXPECT_EQ(here.parameters, there.parameters);
+        EXPECT_EQ(here.heard, there.heard) << gestures::describe(here.heard) << " vs "
+                                           << gestures::describe(there.heard);
+        EXPECT_FALSE(here.heard.empty()) << "the gesture did nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(IdleRates, HeadlessGestures,
+                         ::testing::Combine(::testing::ValuesIn(gestures::kIdleRatesHz), ::testing::Values(1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "Hz_" +
+                                    std::to_string(std::get<1>(info.param)) + "x";
+                         });
 
 }  // namespace
