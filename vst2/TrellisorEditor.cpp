@@ -1,10 +1,10 @@
 #include "TrellisorEditor.h"
 
 #include "AudioEffect.h"
+#include "EditorScale.h"
 
-TrellisorEditor::TrellisorEditor(AudioEffect* effect) : AEffGUIEditor(effect), contents(*this) {
-    setScale(1);
-}
+// The rectangle is set once the scale is known (getRect, open).
+TrellisorEditor::TrellisorEditor(AudioEffect* effect) : AEffGUIEditor(effect), contents(*this) {}
 
 void TrellisorEditor::setScale(int newScale) {
     scale = validScale(newScale);
@@ -14,12 +14,23 @@ void TrellisorEditor::setScale(int newScale) {
     rect.right = static_cast<int16_t>(contents.getWidth() * scale);
 }
 
+void TrellisorEditor::decideScale() {
+    if (scale == 0)
+        setScale(decideEditorScale(std::nullopt));
+}
+
+int32_t TrellisorEditor::getRect(ERect** r) {
+    decideScale();
+    return AEffGUIEditor::getRect(r);
+}
+
 TrellisorEditor::~TrellisorEditor() { close(); }
 
 int32_t TrellisorEditor::open(void* ptr) {
     if (frame)
         close();
     AEffGUIEditor::open(ptr);
+    decideScale();
     if (!contents.open(ptr, scale))
         return 0;
     frame = contents.getFrame();

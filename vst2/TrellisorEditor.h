@@ -6,6 +6,14 @@
 // returns), gestures its beginEdit/endEdit, and a tracking loop's idle is
 // the pacing of AEffGUIEditor's frame driver.
 //
+// Scale: the editor opens at 1 or 2 (EditorScale.h: the user's
+// TRELLISOR_SCALE, else the X screen's Xft.dpi). Hosts ask for the size
+// (effEditGetRect) before they open the editor, and scanners construct the
+// effect with no display at all, so the scale is decided on the
+// user-interface thread at the first getRect or open, never in the
+// constructor, and kept for the editor's life: the size answered is the
+// size of the window opened. Both are device pixels: 406 x 500 at scale 2.
+//
 // Threads: open, close, update and every controller call run on the host's
 // user-interface thread. setParameter may run on the thread that sets
 // parameters: the panel then touches no view, and this only raises the
@@ -25,14 +33,17 @@ public:
     // Closes; the panel releases the background.
     ~TrellisorEditor() override;
 
-    // Builds the panel's frame on the host's window at the editor's scale;
-    // answers 1, or 0 when the frame cannot be created. An editor that is
-    // still open is closed first.
+    // The window's size in device pixels: the panel's size times the
+    // scale, decided here when it is not yet.
+    int32_t getRect(ERect** rect) override;
+    // Builds the panel's frame on the host's window at the editor's scale
+    // (decided here when it is not yet); answers 1, or 0 when the frame
+    // cannot be created. An editor that is still open is closed first.
     int32_t open(void* ptr) override;
-    // The scale (1 or 2; anything else is 1) of the windows the editor
-    // opens from now on. The rectangle effEditGetRect answers is the
-    // window's: the panel's size times the scale.
+    // Fixes the scale (1 or 2; anything else is 1) of the windows the
+    // editor opens from now on, instead of deciding it (tools, tests).
     void setScale(int scale);
+    // 0 while undecided.
     int getScale() const { return scale; }
     // Tears the panel's frame and views down. Harmless when already closed.
     void close() override;
@@ -52,6 +63,9 @@ public:
     const TrellisorPanel& panel() const { return contents; }
 
 private:
+    // Decides the scale at the first call, then keeps it.
+    void decideScale();
+
     TrellisorPanel contents;
-    int scale = 1;
+    int scale = 0;
 };

@@ -8,6 +8,7 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -58,23 +59,27 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* pluginU
         bool hasMap = false, hasOptions = false;
         auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map, hasMap));
         auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options, hasOptions));
-        if (platform::debugEnabled()) {
-            // What the host offered, for whoever meets a host that behaves
-            // differently: the scale factor is the one option read later.
-            std::string scale = "none";
-            if (map != nullptr && map->map != nullptr && options != nullptr) {
-                const LV2_URID key = map->map(map->handle, LV2_UI__scaleFactor);
-                const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
-                for (const LV2_Options_Option* o = options; o->key != 0; ++o)
-                    if (o->key == key)
-                        scale = o->type == floatType && o->size == sizeof(float) && o->value != nullptr
-                                    ? std::to_string(*static_cast<const float*>(o->value))
-                                    : "of another type";
-            }
-            platform::debug("LV2 editor: the host offers touch %s, resize %s, urid:map %s, options %s, scale factor %s",
-                            hasTouch ? "yes" : "no", hasResize ? "yes" : "no", hasMap ? "yes" : "no",
-                            hasOptions ? "yes" : "no", scale.c_str());
+        // The host's ui:scaleFactor (a float); one of another type is kept
+        // as NaN, which the scale rule counts as 1 and tells.
+        std::string scale = "none";
+        if (map != nullptr && map->map != nullptr && options != nullptr) {
+            const LV2_URID key = map->map(map->handle, LV2_UI__scaleFactor);
+            const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+            for (const LV2_Options_Option* o = options; o->key != 0; ++o)
+                if (o->key == key) {
+                    const bool isFloat = o->type == floatType && o->size == sizeof(float) && o->value != nullptr;
+                    float value = 0.0f;
+                    if (isFloat) std::memcpy(&value, o->value, sizeof value);
+                    host.scaleFactor = isFloat ? double(value) : std::nan("");
+                    scale = isFloat ? std::to_string(value) : "of another type";
+                    break;
+                }
         }
+        // What the host offered, for whoever meets a host that behaves
+        // differently.
+        platform::debug("LV2 editor: the host offers touch %s, resize %s, urid:map %s, options %s, scale factor %s",
+                        hasTouch ? "yes" : "no", hasResize ? "yes" : "no", hasMap ? "yes" : "no",
+                        hasOptions ? "yes" : "no", scale.c_str());
         auto* ui = new (std::nothrow) TrellisorLv2Ui(host);
         if (ui == nullptr) return nullptr;
         if (!ui->open(parent) || ui->widget() == 0) {

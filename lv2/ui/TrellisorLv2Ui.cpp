@@ -1,8 +1,13 @@
 #include "TrellisorLv2Ui.h"
 
+#include <dlfcn.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "CFrame.h"
+#include "Diagnostics.h"
+#include "EditorScale.h"
 #include "Lv2Plugin.h"
 #include "Window.h"
 
@@ -11,6 +16,20 @@ namespace trellisor::lv2 {
 namespace {
 
 bool isControl(long index) { return index >= 0 && index < kNumRealParams; }
+
+// The factor by which the host's toolkit multiplies the size a UI asks for:
+// GDK_SCALE (a whole number 2 to 8) when GTK 3 is loaded in this process,
+// else 1. GTK 2 hosts (Ardour) and Qt hosts ignore GDK_SCALE.
+int hostToolkitScale() {
+    const char* gdkScale = std::getenv("GDK_SCALE");
+    if (!gdkScale || gdkScale[0] < '2' || gdkScale[0] > '8' || gdkScale[1] != 0)
+        return 1;
+    void* gtk3 = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!gtk3)
+        return 1;
+    dlclose(gtk3);
+    return gdkScale[0] - '0';
+}
 
 }  // namespace
 
@@ -23,9 +42,16 @@ TrellisorLv2Ui::TrellisorLv2Ui(const Host& host) : host(host) {
 TrellisorLv2Ui::~TrellisorLv2Ui() { panel.close(); }
 
 bool TrellisorLv2Ui::open(void* parent) {
-    if (!panel.open(parent)) return false;
-    if (host.resize && host.resize->ui_resize)
-        host.resize->ui_resize(host.resize->handle, int(panel.getWidth()), int(panel.getHeight()));
+    const int scale = decideEditorScale(host.scaleFactor);
+    if (!panel.open(parent, scale)) return false;
+    if (host.resize && host.resize->ui_resize) {
+        const int toolkit = hostToolkitScale();
+        const int width = int(panel.getWidth()) * scale, height = int(panel.getHeight()) * scale;
+        if (toolkit > 1)
+            platform::debug("LV2 editor: the host's GTK 3 scales by GDK_SCALE=%d: asking %d x %d for a window of %d x %d",
+                            toolkit, width / toolkit, height / toolkit, width, height);
+        host.resize->ui_resize(host.resize->handle, width / toolkit, height / toolkit);
+    }
     return true;
 }
 

@@ -12,13 +12,24 @@
 // (grabbed at the press, released at the release), as beginEdit/endEdit
 // bracket it in VST 2; clicks, keys and the wheel are single writes.
 //
+// Scale: the UI opens at 1 or 2 (EditorScale.h), given the host's
+// ui:scaleFactor as its hint; the window and its size hints are in device
+// pixels (406 x 500 at 2). The size told through ui:resize is the window's,
+// except in a host whose toolkit already multiplies what a UI asks: GTK 3
+// in the host's process with GDK_SCALE=n counts a UI's ui:resize in its own
+// units, n device pixels each (jalv.gtk3, measured: asking 203 x 250 gave a
+// box of 406 x 500), so there the UI asks for its device size divided by n
+// and the host's box comes out the size of the window.
+//
 // Threads: the host calls everything on its user-interface thread.
 #pragma once
 
 #include <lv2/ui/ui.h>
 
 #include <cstdint>
+#include <optional>
 
+#include "CFrame.h"
 #include "CFrameDriver.h"
 #include "EditorController.h"
 #include "TrellisorPanel.h"
@@ -35,6 +46,8 @@ public:
         LV2UI_Controller controller = nullptr;
         const LV2UI_Touch* touch = nullptr;
         const LV2UI_Resize* resize = nullptr;
+        // ui:scaleFactor from the options, when given (NaN: of another type).
+        std::optional<double> scaleFactor;
     };
 
     explicit TrellisorLv2Ui(const Host& host);
@@ -42,10 +55,12 @@ public:
     TrellisorLv2Ui(const TrellisorLv2Ui&) = delete;
     TrellisorLv2Ui& operator=(const TrellisorLv2Ui&) = delete;
 
-    // Opens the editor's window in the host's parent window and tells the
-    // host its size (ui:resize, where offered). False when the window cannot
-    // open (the platform has said why on standard error).
+    // Decides the scale, opens the editor's window in the host's parent
+    // window and tells the host its size (ui:resize, where offered). False
+    // when the window cannot open (the platform has said why on standard
+    // error).
     bool open(void* parent);
+    int scale() const { return panel.getFrame() ? panel.getFrame()->getScale() : 0; }
     // The open window's native id: the widget the host embeds.
     uintptr_t widget() const;
 

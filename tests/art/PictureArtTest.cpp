@@ -148,15 +148,17 @@ TEST(PictureFiles, EveryViewOfTheLayoutLiesOnTheBackground) {
     }
 }
 
-TEST(PictureFiles, TheEmbeddedStoreServesTheCommittedPictures) {
-    auto& store = platform::PictureStore::resources();
-    for (Need const& need : kNeeds) {
-        SCOPED_TRACE("picture " + std::to_string(need.id));
-        Picture const* embedded = store.picture(need.id);
-        ASSERT_NE(embedded, nullptr) << "not embedded into the binary";
-        auto file = committed(need.id);
-        ASSERT_TRUE(file);
-        EXPECT_EQ(difference(*embedded, *file), 0);
+TEST(PictureFiles, TheEmbeddedStoresServeTheCommittedPicturesOfEachScale) {
+    for (int scale : kScales) {
+        auto& store = platform::PictureStore::resources(scale);
+        for (Need const& need : kNeeds) {
+            SCOPED_TRACE("picture " + std::to_string(need.id) + " at scale " + std::to_string(scale));
+            Picture const* embedded = store.picture(need.id);
+            ASSERT_NE(embedded, nullptr) << "not embedded into the binary";
+            auto file = committed(need.id, scale);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(difference(*embedded, *file), 0);
+        }
     }
 }
 

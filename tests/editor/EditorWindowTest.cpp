@@ -5,7 +5,8 @@
 // runs a user-interface thread that calls effEditIdle about 30 times a
 // second. Real pointer and key events come from XTest on the test's own
 // connection while the plug-in tracks them inside effEditIdle; the screen is
-// read back with get-image.
+// read back with get-image. Each test sets the server's Xft.dpi (96 unless
+// it is about the scale) before the plug-in first asks for it.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -25,11 +26,13 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AEffect.h"
+#include "EditorPicture.h"
 #include "FakeHost.h"
 #include "GestureTable.h"
 #include "Vst2GestureAdapter.h"
@@ -45,9 +48,10 @@ using namespace std::chrono_literals;
 
 // ------------------------------------------------------------- the X server
 
-// The window tests' server, started on first use, DISPLAY pointing at it.
+// The window tests' server, started on first use, DISPLAY pointing at it;
+// large enough for the editor at scale 2 (406 x 500).
 trellisor::test::XvfbServer& xserver() {
-    return trellisor::test::XvfbServer::shared({.width = 640, .height = 480});
+    return trellisor::test::XvfbServer::shared({.width = 1024, .height = 768});
 }
 
 // ------------------------------------------------------------- host callback
@@ -82,6 +86,8 @@ protected:
             FAIL() << "no X server for the window test: " << xserver().reason();
         }
         FakeHost::reset();
+        ASSERT_TRUE(trellisor::test::XvfbServer::setResources(
+            xserver().display(), trellisor::test::XvfbServer::xftDpiResource(xftDpi)));
         module = dlopen(TRELLISOR_PLUGIN, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module, nullptr) << dlerror();
         using Entry = AEffect* (*)(audioMasterCallback);
@@ -97,8 +103,8 @@ protected:
         ASSERT_NE(rect, nullptr);
         width = rect->right - rect->left;
         height = rect->bottom - rect->top;
-        ASSERT_GE(width, 193);
-        ASSERT_GE(height, 227);
+        ASSERT_EQ(width, 203 * scale);
+        ASSERT_EQ(height, 250 * scale);
 
         conn = xcb_connect(nullptr, nullptr);
         ASSERT_FALSE(xcb_connection_has_error(conn))
@@ -271,6 +277,9 @@ protected:
         return compared > 0;
     }
 
+    // The screen's resolution, and the editor's scale it gives.
+    int xftDpi = 96;
+    int scale = 1;
     void* module = nullptr;
     AEffect* effect = nullptr;
     int width = 0;
@@ -470,13 +479,25 @@ TEST_F(EditorWindow, HostWindowDestroyedBeforeCloseIsSurvived) {
 // ------------------------------------------------------------- the gesture table
 
 // The gesture table (GestureTable.h) with real XTest input, the host idling
-// the editor at 10 Hz or 30 Hz, read through the VST 2 adapter. Input is
-// sent without pauses except the gesture's own waits, so a tap's press and
+// the editor at 10 Hz or 30 Hz, read through the VST 2 adapter, on a screen
+// of 96 dpi (scale 1) and of 192 dpi (scale 2, touched at device pixels):
+// the table's expectations are the same at both scales. Input is sent
+// without pauses except the gesture's own waits, so a tap's press and
 // release both arrive between two idles.
-class EditorWindowGestures : public EditorWindow, public ::testing::WithParamInterface<int> {
+struct GestureSetting {
+    int idleHz;
+    int xftDpi;
+    int scale;
+};
+void PrintTo(const GestureSetting& s, std::ostream* out) {
+    *out << s.idleHz << " Hz, " << s.xftDpi << " dpi, scale " << s.scale;
+}
+class EditorWindowGestures : public EditorWindow, public ::testing::WithParamInterface<GestureSetting> {
 protected:
     void SetUp() override {
-        idlePeriod = std::chrono::milliseconds(1000 / GetParam());
+        idlePeriod = std::chrono::milliseconds(1000 / GetParam().idleHz);
+        xftDpi = GetParam().xftDpi;
+        scale = GetParam().scale;
         EditorWindow::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -492,7 +513,7 @@ protected:
         adapter->takeHeard();
     }
     gestures::Outcome perform(const std::vector<gestures::Action>& actions) {
-        gestures::XTestInput input(conn);
+        gestures::XTestInput input(conn, 0, 0, scale);
         input.perform(actions, [this] { xcb_destroy_window(conn, hostWindow); });
         waitIdles(4);
         return adapter->outcome();
@@ -522,7 +543,96 @@ TEST_P(EditorWindowGestures, TheHostWindowDestroyedBetweenPressAndReleaseEndsThe
     EXPECT_EQ(dispatch(effEditClose), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(IdleRates, EditorWindowGestures, ::testing::ValuesIn(gestures::kIdleRatesHz),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Hz"; });
+INSTANTIATE_TEST_SUITE_P(IdleRates, EditorWindowGestures,
+                         ::testing::Values(GestureSetting{gestures::kIdleRatesHz[0], 96, 1},
+                                           GestureSetting{gestures::kIdleRatesHz[1], 96, 1},
+                                           GestureSetting{gestures::kIdleRatesHz[0], 192, 2},
+                                           GestureSetting{gestures::kIdleRatesHz[1], 192, 2}),
+                         [](const ::testing::TestParamInfo<GestureSetting>& info) {
+                             return std::to_string(info.param.idleHz) + "Hz_" + std::to_string(info.param.xftDpi) +
+                                    "dpi";
+                         });
+
+// ------------------------------------------------------------- the scale
+
+// An effect of its own per case, on the fixture's connection: the screen's
+// Xft.dpi and TRELLISOR_SCALE set before the host asks for the size; the
+// size answered, the window the editor opens and its pixels.
+TEST_F(EditorWindow, TheSizeAnsweredAndTheWindowOpenedFollowTheScreenAndTheUsersChoice) {
+    struct Case {
+        const char* resources;   // the server's resource database
+        const char* userScale;   // TRELLISOR_SCALE, or null
+        int scale;
+    };
+    const Case cases[] = {
+        {"Xft.dpi:\t96\n", nullptr, 1},
+        {"Xft.dpi:\t192\n", nullptr, 2},
+        {"Xft.antialias:\t1\nXft.dpi:\t144\n", nullptr, 2},
+        {"Xft.dpi:\t120\n", nullptr, 1},
+        {"", nullptr, 1},                       // no resources at all
+        {"Xft.dpi:\tlarge\n", nullptr, 1},    // unreadable: 1, never an error
+        {"Xft.dpi:\t192\n", "1", 1},
+        {"Xft.dpi:\t96\n", "2", 2},
+        {"Xft.dpi:\t192\n", "3", 1},
+    };
+    ui->idling = false;
+    using Entry = AEffect* (*)(audioMasterCallback);
+    auto entry = reinterpret_cast<Entry>(dlsym(module, "VSTPluginMain"));
+    const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("resources \"") + c.resources + "\", TRELLISOR_SCALE " +
+                     (c.userScale ? c.userScale : "unset"));
+        ASSERT_TRUE(trellisor::test::XvfbServer::setResources(xserver().display(), c.resources));
+        if (c.userScale)
+            setenv("TRELLISOR_SCALE", c.userScale, 1);
+        else
+            unsetenv("TRELLISOR_SCALE");
+        AEffect* e = entry(FakeHost::callback);
+        ASSERT_NE(e, nullptr);
+        e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
+        ERect* rect = nullptr;
+        ASSERT_EQ(e->dispatcher(e, effEditGetRect, 0, 0, &rect, 0.0f), 1);
+        const int w = rect->right - rect->left, h = rect->bottom - rect->top;
+        EXPECT_EQ(w, 203 * c.scale);
+        EXPECT_EQ(h, 250 * c.scale);
+        // The screen changes between the size and the open: the editor keeps
+        // the scale it answered with.
+        ASSERT_TRUE(trellisor::test::XvfbServer::setResources(xserver().display(),
+                                                              c.scale == 1 ? "Xft.dpi:\t192\n" : "Xft.dpi:\t96\n"));
+        xcb_window_t parent = xcb_generate_id(conn);
+        const uint32_t values[] = {screen->white_pixel, 1};
+        xcb_create_window(conn, XCB_COPY_FROM_PARENT, parent, screen->root, 0, 0, uint16_t(w), uint16_t(h), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                          values);
+        xcb_map_window(conn, parent);
+        sync();
+        ASSERT_EQ(e->dispatcher(e, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(parent)), 0.0f), 1);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, parent), nullptr);
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(xcb_query_tree_children_length(tree), 1);
+        const xcb_window_t child = xcb_query_tree_children(tree)[0];
+        free(tree);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(conn, xcb_get_geometry(conn, child), nullptr);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->width, w);
+        EXPECT_EQ(g->height, h);
+        free(g);
+        // Drawn: the headless editor at that scale, to the pixel.
+        const testsupport::Pixels expected = testsupport::headlessEditor(defaults, ::testing::TempDir(), c.scale);
+        size_t differing = size_t(-1);
+        for (int i = 0; i < 100 && differing != 0; ++i) {
+            e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
+            differing = testsupport::differingPixels(testsupport::windowPixels(conn, parent, w, h), expected);
+            if (differing != 0)
+                std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(differing, 0u) << "the window is not the headless editor at scale " << c.scale;
+        e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
+        e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+        xcb_destroy_window(conn, parent);
+        sync();
+    }
+    unsetenv("TRELLISOR_SCALE");
+}
 
 }  // namespace

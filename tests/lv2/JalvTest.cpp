@@ -91,11 +91,11 @@ xcb_window_t findFixed(xcb_connection_t* c, xcb_window_t w, int width, int heigh
 
 // Waits up to `seconds` for the window to show exactly `expected`; answers
 // the last difference count.
-size_t waitForPicture(xcb_connection_t* c, xcb_window_t w, const lv2test::Pixels& expected, int seconds) {
+size_t waitForPicture(xcb_connection_t* c, xcb_window_t w, const testsupport::Pixels& expected, int seconds) {
     size_t differing = size_t(-1);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        differing = lv2test::differingPixels(lv2test::windowPixels(c, w, expected.width, expected.height), expected);
+        differing = testsupport::differingPixels(testsupport::windowPixels(c, w, expected.width, expected.height), expected);
         if (differing == 0) break;
         std::this_thread::sleep_for(100ms);
     }
@@ -144,7 +144,7 @@ TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
 
     // The defaults, as jalv sends them to the UI.
     const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + 7);
-    EXPECT_EQ(waitForPicture(c, editor, lv2test::headlessEditor(defaults, work), 10), 0u)
+    EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(defaults, work), 10), 0u)
         << "jalv's editor differs from the headless editor";
 
     // The Regen handle dragged up to 0.75 (the gesture table's drag), with
@@ -157,7 +157,7 @@ TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
     input.perform(gestures::tapThenDrag());
     std::vector<float> dragged = defaults;
     dragged[1] = 0.75f;
-    EXPECT_EQ(waitForPicture(c, editor, lv2test::headlessEditor(dragged, work), 10), 0u)
+    EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(dragged, work), 10), 0u)
         << "after the drag the editor does not show Regen at 0.75";
 
     jalv.stop();

@@ -346,10 +346,10 @@ TEST_P(UiHost, PortEventsMoveTheControlsAndWriteNothingBack) {
         descriptor->port_event(host.handle, kNumPorts + 3, sizeof loud, 0, &loud);        // no such port
     });
     waitIdles(4);
-    const lv2test::Pixels expected = lv2test::headlessEditor(values, work());
-    const lv2test::Pixels shown = lv2test::windowPixels(conn, parent, 203, 250);
+    const testsupport::Pixels expected = testsupport::headlessEditor(values, work());
+    const testsupport::Pixels shown = testsupport::windowPixels(conn, parent, 203, 250);
     ASSERT_EQ(expected.width, 203);
-    EXPECT_EQ(lv2test::differingPixels(shown, expected), 0u) << "the window differs from the headless editor";
+    EXPECT_EQ(testsupport::differingPixels(shown, expected), 0u) << "the window differs from the headless editor";
     EXPECT_TRUE(host.take().empty()) << "port events are never written back";
 }
 

@@ -230,3 +230,36 @@ TEST_F(Headless, BackendSelection) {
     setBackend(nullptr);
     EXPECT_EQ(&platform::backend(), &x11Backend());
 }
+
+TEST(ResourceDatabase, AResourceIsFoundByItsWholeNameAndReadWithoutTheBlanksAroundIt) {
+    const std::string database =
+        "Xft.antialias:\t1\n"
+        "Xft.dpiX:\t300\n"
+        "  Xft.dpi :  \t 192 \r\n"
+        "Xft.dpi:\t96\n"
+        "*dpi:\t500\n"
+        "Xcursor.theme:\tAdwaita";
+    struct Case {
+        const char* name;
+        bool found;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Xft.dpi", true, "192"},   // the first of two lines
+        {"Xft.antialias", true, "1"},
+        {"Xft.dpiX", true, "300"},
+        {"Xcursor.theme", true, "Adwaita"},
+        {"dpi", false, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string value = "untouched";
+        EXPECT_EQ(findResource(database, c.name, value), c.found) << c.name;
+        if (c.found) {
+            EXPECT_EQ(value, c.value) << c.name;
+        }
+    }
+    std::string value;
+    EXPECT_FALSE(findResource("", "Xft.dpi", value));
+    EXPECT_FALSE(findResource("no colon here\n", "no colon here", value));
+}

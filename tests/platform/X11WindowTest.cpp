@@ -801,3 +801,56 @@ TEST(X11Backend, TicksAreSixtiethsOfASecond) {
     EXPECT_LE(t1 - t0, 30u);
     EXPECT_EQ(b.doubleClickTicks(), 30u);
 }
+
+namespace {
+
+// DISPLAY set for the scope, then put back.
+class ScopedDisplay {
+public:
+    explicit ScopedDisplay(const char* display) {
+        if (const char* d = std::getenv("DISPLAY"))
+            saved_ = d;
+        if (display)
+            setenv("DISPLAY", display, 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    ~ScopedDisplay() {
+        if (saved_.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", saved_.c_str(), 1);
+    }
+
+private:
+    std::string saved_;
+};
+
+TEST(DisplayResources, XftDpiIsReadFromTheRootWindowsResourceDatabaseOfTheDisplay) {
+    XvfbServer own({.width = 64, .height = 64, .depth = 24, .exportDisplay = false, .xftDpi = 192});
+    if (!own.start()) {
+        TRELLISOR_REQUIRE_TOOLS("Xvfb");
+        FAIL() << own.reason();
+    }
+    ScopedDisplay display(own.display().c_str());
+    Backend& x11 = x11Backend();
+    std::string value;
+    ASSERT_TRUE(x11.displayResource("Xft.dpi", value));
+    EXPECT_EQ(value, "192");
+    ASSERT_TRUE(XvfbServer::setResources(own.display(), "Xft.antialias:\t1\nXft.dpi:\t96\n"));
+    ASSERT_TRUE(x11.displayResource("Xft.dpi", value));
+    EXPECT_EQ(value, "96") << "read again at every call";
+    EXPECT_FALSE(x11.displayResource("Xft.rgba", value));
+    ASSERT_TRUE(XvfbServer::setResources(own.display(), ""));
+    EXPECT_FALSE(x11.displayResource("Xft.dpi", value)) << "no database at all";
+    {
+        ScopedDisplay none(nullptr);
+        EXPECT_FALSE(x11.displayResource("Xft.dpi", value));
+    }
+    {
+        ScopedDisplay unreachable(":4711");
+        EXPECT_FALSE(x11.displayResource("Xft.dpi", value));
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <initializer_list>
 
 #include "CBitmap.h"
@@ -52,6 +53,8 @@ struct Step {
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The editor's scale is the test's to choose, not the environment's.
+        unsetenv("TRELLISOR_SCALE");
         platform::setBackend(&backend);
         backend.clearPointer(platform::PointerState{});
     }

@@ -1,8 +1,10 @@
 // The gesture table's actions (GestureTable.h) as real X input through
 // XTest, for the tests that run an editor in a real X window under Xvfb
 // (the VST 2 editor, the LV2 UI, a real host's plug-in window). Positions
-// are the editor's own; origin is where its window's top-left corner lies
-// on the screen. Input is sent without pauses except the gesture's own
+// are the editor's own, in logical pixels; origin is where its window's
+// top-left corner lies on the screen, and an editor at scale 2 is touched
+// at device pixels: each position at the last device pixel of its logical
+// pixel. Input is sent without pauses except the gesture's own
 // waits, so a tap's press and release both arrive between two idles.
 //
 // Header-only; the test links xcb, xcb-xtest and xcb-keysyms.
@@ -25,14 +27,15 @@ namespace gestures {
 class XTestInput {
 public:
     // conn: the test's own connection to the server the editor is on.
-    XTestInput(xcb_connection_t* conn, int originX = 0, int originY = 0)
-        : conn(conn), root(xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root), x0(originX), y0(originY) {}
+    XTestInput(xcb_connection_t* conn, int originX = 0, int originY = 0, int scale = 1)
+        : conn(conn), root(xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root), x0(originX), y0(originY),
+          scale(scale) {}
 
     void sync() { std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr)); }
 
     void fake(uint8_t type, uint8_t detail, int x = 0, int y = 0) {
         xcb_test_fake_input(conn, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? root : XCB_NONE,
-                            int16_t(x0 + x), int16_t(y0 + y), 0);
+                            int16_t(x0 + x * scale + scale - 1), int16_t(y0 + y * scale + scale - 1), 0);
         sync();
     }
 
@@ -86,6 +89,7 @@ private:
     xcb_connection_t* conn;
     xcb_window_t root;
     int x0, y0;
+    int scale;
 };
 
 }  // namespace gestures

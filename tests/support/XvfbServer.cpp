@@ -28,7 +28,8 @@ std::list<std::pair<XvfbServer::Options, std::unique_ptr<XvfbServer>>> gShared;
 
 bool same(const XvfbServer::Options& a, const XvfbServer::Options& b) {
     return a.width == b.width && a.height == b.height && a.depth == b.depth &&
-           a.exportDisplay == b.exportDisplay && a.fallBackToDisplay == b.fallBackToDisplay;
+           a.exportDisplay == b.exportDisplay && a.fallBackToDisplay == b.fallBackToDisplay &&
+           a.xftDpi == b.xftDpi;
 }
 
 // Stops the shared servers after the last test, before static destruction.
@@ -77,7 +78,37 @@ bool XvfbServer::start() {
     reason_.clear();
     if (options_.exportDisplay)
         setenv("DISPLAY", display_.c_str(), 1);
+    // Pin the editor's scale.
+    if (pid_ > 0) {
+        unsetenv("TRELLISOR_SCALE");
+        if (!setResources(display_, xftDpiResource(options_.xftDpi))) {
+            reason_ = "cannot set Xft.dpi on " + display_;
+            return false;
+        }
+    } else {
+        setenv("TRELLISOR_SCALE", "1", 1);
+    }
     return true;
+}
+
+bool XvfbServer::setResources(const std::string& display, const std::string& database) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return false;
+    }
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_void_cookie_t cookie =
+        database.empty()
+            ? xcb_delete_property_checked(c, root, XCB_ATOM_RESOURCE_MANAGER)
+            : xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER,
+                                          XCB_ATOM_STRING, 8, uint32_t(database.size()), database.data());
+    xcb_generic_error_t* error = xcb_request_check(c, cookie);
+    const bool ok = error == nullptr;
+    free(error);
+    xcb_disconnect(c);
+    return ok;
 }
 
 void XvfbServer::kill(int signal) {

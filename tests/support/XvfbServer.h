@@ -1,7 +1,12 @@
 // A private Xvfb for tests that need a real X server.
 //
 // Xvfb picks a free display itself (-displayfd), so parallel test programs
-// never share or steal one. A test either owns a server (and may kill it
+// never share or steal one.
+//
+// The editor's scale depends on the screen (its Xft.dpi) and on
+// TRELLISOR_SCALE, so a started server pins both: TRELLISOR_SCALE is
+// removed from the test's environment and the server's resource database
+// holds Xft.dpi of Options::xftDpi (96 unless a test asks for another). A test either owns a server (and may kill it
 // mid-test), or asks for the program's shared server, which starts on first
 // use and stops after the last test.
 #pragma once
@@ -22,8 +27,11 @@ public:
         // Point DISPLAY at the server once it runs.
         bool exportDisplay = true;
         // When Xvfb is missing or does not start, use the DISPLAY of the
-        // environment instead, if it accepts connections.
+        // environment instead, if it accepts connections. A display not
+        // ours keeps its resources; TRELLISOR_SCALE=1 pins the scale there.
         bool fallBackToDisplay = false;
+        // The Xft.dpi resource of a server this object starts.
+        int xftDpi = 96;
     };
 
     XvfbServer() = default;
@@ -51,6 +59,11 @@ public:
 
     // Whether a client can connect to the display now.
     static bool accepts(const std::string& display);
+    // Replaces the resource database (RESOURCE_MANAGER of the root window)
+    // of a display by the given text ("Xft.dpi:\t192\n"); an empty text
+    // removes it. False when the display cannot be reached.
+    static bool setResources(const std::string& display, const std::string& database);
+    static std::string xftDpiResource(int dpi) { return "Xft.dpi:\t" + std::to_string(dpi) + "\n"; }
 
 private:
     bool spawn(const std::string& xvfb);

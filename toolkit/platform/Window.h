@@ -137,7 +137,20 @@ public:
     virtual void runEventLoop(double seconds) = 0;
     // The double-click interval in ticks.
     virtual uint32_t doubleClickTicks() = 0;
+    // The value of the X resource `name` ("Xft.dpi": what desktops set for
+    // the screen's resolution) in the resource database of the display
+    // (the RESOURCE_MANAGER property of the default screen's root window),
+    // read through a connection of its own that is closed before it
+    // returns. False, touching nothing, when DISPLAY is not set; false when
+    // the display cannot be reached or holds no such resource. Headless:
+    // what setDisplayResource gave.
+    virtual bool displayResource(char const* name, std::string& value) = 0;
 };
+
+// The value of the resource `name` in the text of a resource database
+// (lines of "name:value"; the first line of exactly that name, blanks
+// around the name and the value left out). False when no line has it.
+bool findResource(std::string const& database, char const* name, std::string& value);
 
 // The backend in use: the X11 one unless setBackend selected another.
 Backend& backend();

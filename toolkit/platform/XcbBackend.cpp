@@ -44,6 +44,7 @@ public:
     void delay(uint32_t ticks) override;
     void runEventLoop(double seconds) override;
     uint32_t doubleClickTicks() override { return 30; }
+    bool displayResource(char const* name, std::string& value) override;
 
     void add(XcbWindow* w) { windows_.push_back(w); }
     void remove(XcbWindow* w) { windows_.erase(std::remove(windows_.begin(), windows_.end(), w), windows_.end()); }
@@ -865,6 +866,40 @@ void XcbBackend::runEventLoop(double seconds) {
 }
 
 } // namespace
+
+bool XcbBackend::displayResource(char const* name, std::string& value) {
+    // A host's scanner runs plug-ins without a display: no connection is
+    // tried without DISPLAY.
+    char const* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (!c)
+        return false;
+    bool found = false;
+    if (!xcb_connection_has_error(c)) {
+        xcb_screen_t* screen = nullptr;
+        for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; --screenNumber, xcb_screen_next(&it))
+            if (screenNumber == 0) {
+                screen = it.data;
+                break;
+            }
+        if (screen) {
+            // The whole database (up to 1 MiB, far more than any desktop sets).
+            Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1u << 18),
+                nullptr));
+            if (r && r->format == 8) {
+                std::string database(static_cast<char const*>(xcb_get_property_value(r.get())),
+                                     std::size_t(xcb_get_property_value_length(r.get())));
+                found = findResource(database, name, value);
+            }
+        }
+    }
+    xcb_disconnect(c);
+    return found;
+}
 
 Backend& x11Backend() {
     static XcbBackend instance;

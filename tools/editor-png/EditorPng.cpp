@@ -2,10 +2,13 @@
 // writes it as a PNG file.
 //
 //   trellisor-editor-png [--scale 1|2] [--set NAME=VALUE]... OUTPUT.png
+//   trellisor-editor-png --help
 //
 // --scale 2 draws the editor as it opens at scale 2: twice the size (406 x
 // 500), from the pictures drawn at twice the resolution, lines twice as
-// wide and text at twice the pixel size, not an enlargement.
+// wide and text at twice the pixel size, not an enlargement. Without
+// --scale the editor takes the scale the plug-in would take without a
+// screen: TRELLISOR_SCALE when it is 1 or 2, else 1.
 // NAME is a parameter's name as the host shows it, without its padding and
 // in any letter case ("Regen", "FFT Size", "win type"), or its index 0-6;
 // VALUE is the normalised value (the tools' common ParameterAssignment, as in
@@ -70,6 +73,21 @@ struct Setting {
     float value;
 };
 
+const char kHelp[] =
+    "usage: trellisor-editor-png [--scale 1|2] [--set NAME=VALUE]... OUTPUT.png\n"
+    "Draws the Trellisor editor, with the given settings, to a PNG picture.\n"
+    "\n"
+    "  --scale 1|2        1: 203 x 250 pixels; 2: 406 x 500, drawn again at twice\n"
+    "                     the resolution (not an enlargement)\n"
+    "  --set NAME=VALUE   a parameter by name (as a host shows it, any case) or\n"
+    "                     index 0-6, and its normalised value 0-1; repeatable\n"
+    "  --help             this text\n"
+    "\n"
+    "The plug-in's editor opens at 2 on an X screen whose Xft.dpi is 144 or more,\n"
+    "or when an LV2 host's scale factor is 1.5 or more; otherwise at 1.\n"
+    "TRELLISOR_SCALE=1 or TRELLISOR_SCALE=2 in the environment chooses the scale\n"
+    "instead, in the plug-in and here when --scale is not given.\n";
+
 int usage(const char* message) {
     std::fprintf(stderr,
                  "trellisor-editor-png: %s (usage: trellisor-editor-png [--scale 1|2] [--set NAME=VALUE]... "
@@ -93,9 +111,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> names = parameterNames(*effect);
     std::vector<Setting> settings;
     const char* output = nullptr;
-    int scale = 1;
+    int scale = 0;  // 0: not given
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
         if (arg == "--scale") {
             if (i + 1 >= argc)
                 return usage("--scale needs 1 or 2");
@@ -128,7 +150,8 @@ int main(int argc, char** argv) {
         effect->setParameter(s.index, s.value);
 
     auto* editor = static_cast<TrellisorEditor*>(effect->editorPointer());
-    editor->setScale(scale);
+    if (scale != 0)
+        editor->setScale(scale);
     int hostWindow = 0;
     if (editor->open(&hostWindow) != 1 || !editor->getFrame() || !editor->getFrame()->getSystemWindow()) {
         std::fprintf(stderr, "trellisor-editor-png: the editor could not be opened\n");

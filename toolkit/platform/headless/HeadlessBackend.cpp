@@ -162,6 +162,15 @@ OpenedWindow HeadlessBackend::openWindow(void* parent, int width, int height) {
 
 uint32_t HeadlessBackend::tickCount() { return uint32_t(now_ * 60 / 1000000); }
 
+bool HeadlessBackend::displayResource(char const* name, std::string& value) {
+    ++resourceQueries_;
+    auto it = name ? resources_.find(name) : resources_.end();
+    if (it == resources_.end())
+        return false;
+    value = it->second;
+    return true;
+}
+
 void HeadlessBackend::delay(uint32_t ticks) {
     for (HeadlessWindow* w : windows_)
         w->flush();

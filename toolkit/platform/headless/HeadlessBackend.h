@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,11 @@ public:
     void delay(uint32_t ticks) override;                 // advances the clock
     void runEventLoop(double seconds) override;         // delivers, then advances
     uint32_t doubleClickTicks() override { return doubleClickTicks_; }
+    // The resources setDisplayResource gave (none at first); each call is
+    // counted.
+    bool displayResource(char const* name, std::string& value) override;
+    void setDisplayResource(std::string const& name, std::string const& value) { resources_[name] = value; }
+    int displayResourceQueries() const { return resourceQueries_; }
 
     // Manual clock, in microseconds; tickCount = microseconds * 60 / 10^6.
     // Moving it forward runs the actions scheduled up to the new time.
@@ -157,6 +163,8 @@ private:
     double eventLoopSeconds_ = 0;
     std::vector<HeadlessWindow*> windows_;
     std::vector<std::pair<uint64_t, std::function<void()>>> scheduled_;   // in time order, stable
+    std::map<std::string, std::string> resources_;
+    int resourceQueries_ = 0;
 };
 
 } // namespace platform

@@ -1,7 +1,9 @@
 // The editor as the headless platform draws it (trellisor-editor-png, the
 // VST 2 editor drawn without a display) for a set of parameter values, and
-// a window's pixels read from an X server, both as 0x00RRGGBB rows: the
-// LV2 UI on screen must equal the headless editor to the pixel.
+// a window's pixels read from an X server, both as 0x00RRGGBB rows: an
+// editor on screen (the VST 2 editor, the LV2 UI, in a real host or ours)
+// must equal the headless editor to the pixel. The test defines
+// TRELLISOR_EDITOR_PNG, the tool's path.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@
 
 #include "Picture.h"
 
-namespace lv2test {
+namespace testsupport {
 
 struct Pixels {
     int width = 0, height = 0;
@@ -25,9 +27,9 @@ struct Pixels {
     bool operator==(const Pixels&) const = default;
 };
 
-// The editor drawn headless with the seven values (index order).
-inline Pixels headlessEditor(const std::vector<float>& values, const std::string& work) {
-    std::string command = TRELLISOR_EDITOR_PNG;
+// The editor drawn headless at a scale with the seven values (index order).
+inline Pixels headlessEditor(const std::vector<float>& values, const std::string& work, int scale = 1) {
+    std::string command = std::string(TRELLISOR_EDITOR_PNG) + " --scale " + std::to_string(scale);
     for (size_t i = 0; i < values.size(); ++i) {
         char set[64];
         std::snprintf(set, sizeof set, " --set %zu=%.9g", i, double(values[i]));
@@ -74,4 +76,4 @@ inline size_t differingPixels(const Pixels& a, const Pixels& b) {
     return n;
 }
 
-}  // namespace lv2test
+}  // namespace testsupport
