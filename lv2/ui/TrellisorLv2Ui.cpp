@@ -44,15 +44,32 @@ TrellisorLv2Ui::~TrellisorLv2Ui() { panel.close(); }
 bool TrellisorLv2Ui::open(void* parent) {
     const int scale = decideEditorScale(host.scaleFactor);
     if (!panel.open(parent, scale)) return false;
-    if (host.resize && host.resize->ui_resize) {
-        const int toolkit = hostToolkitScale();
-        const int width = int(panel.getWidth()) * scale, height = int(panel.getHeight()) * scale;
-        if (toolkit > 1)
-            platform::debug("LV2 editor: the host's GTK 3 scales by GDK_SCALE=%d: asking %d x %d for a window of %d x %d",
-                            toolkit, width / toolkit, height / toolkit, width, height);
-        host.resize->ui_resize(host.resize->handle, width / toolkit, height / toolkit);
+    const int width = int(panel.getWidth()) * scale, height = int(panel.getHeight()) * scale;
+    const int toolkit = hostToolkitScale();
+    // In the host's units, rounded up: a box a pixel too large, never too small.
+    const int hostWidth = (width + toolkit - 1) / toolkit, hostHeight = (height + toolkit - 1) / toolkit;
+    if (toolkit > 1) {
+        // The host reads the window's size in its own units: the window
+        // shows itself at the size its box must have in those units, and
+        // grows to its device size at the host's first idle (growToDevice).
+        platform::debug("LV2 editor: the host's GTK 3 scales by GDK_SCALE=%d: the window opens at %d x %d "
+                        "and takes its %d x %d at the first idle",
+                        toolkit, hostWidth, hostHeight, width, height);
+        panel.getFrame()->getPlatformWindow()->setSize(hostWidth, hostHeight);
+        growPending = true;
     }
+    if (host.resize && host.resize->ui_resize)
+        host.resize->ui_resize(host.resize->handle, hostWidth, hostHeight);
     return true;
+}
+
+void TrellisorLv2Ui::growToDevice() {
+    growPending = false;
+    CFrame* frame = panel.getFrame();
+    if (!frame || !frame->getPlatformWindow()) return;
+    frame->getPlatformWindow()->setSize(int(panel.getWidth()) * frame->getScale(),
+                                        int(panel.getHeight()) * frame->getScale());
+    frame->draw(static_cast<CView*>(nullptr));
 }
 
 uintptr_t TrellisorLv2Ui::widget() const {
@@ -71,6 +88,7 @@ void TrellisorLv2Ui::portEvent(uint32_t port, uint32_t size, uint32_t format, co
 }
 
 int TrellisorLv2Ui::hostCallsIdle() {
+    if (growPending) growToDevice();
     driver.runIdle();
     return 0;
 }

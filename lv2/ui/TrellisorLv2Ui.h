@@ -14,12 +14,16 @@
 //
 // Scale: the UI opens at 1 or 2 (EditorScale.h), given the host's
 // ui:scaleFactor as its hint; the window and its size hints are in device
-// pixels (406 x 500 at 2). The size told through ui:resize is the window's,
-// except in a host whose toolkit already multiplies what a UI asks: GTK 3
-// in the host's process with GDK_SCALE=n counts a UI's ui:resize in its own
-// units, n device pixels each (jalv.gtk3, measured: asking 203 x 250 gave a
-// box of 406 x 500), so there the UI asks for its device size divided by n
-// and the host's box comes out the size of the window.
+// pixels (406 x 500 at 2), and so is the size told through ui:resize.
+// Except in a host whose toolkit counts sizes in units of n device pixels:
+// GTK 3 in the host's process with GDK_SCALE=n (jalv.gtk3 1.6.6, measured
+// under Xvfb). Such a host makes the box around the UI from the window's
+// size as it finds it when it embeds the window, read in its own units, so
+// a 406 x 500 window got a box of 812 x 1000 with the editor in one corner.
+// There the window first shows itself at its device size divided by n, and
+// the size told is that too; at the host's first idle, the box made, the
+// window takes its device size and is drawn whole: box and window both
+// 406 x 500.
 //
 // Threads: the host calls everything on its user-interface thread.
 #pragma once
@@ -85,7 +89,11 @@ private:
     void update() override { panel.update(); }
     void idle() override { driver.runIdle(); }
 
+    // The window at its device size, drawn whole (see open).
+    void growToDevice();
+
     Host host;
+    bool growPending = false;
     float values[kNumRealParams];
     TrellisorPanel panel{*this};
     CFrameDriver driver{*this};

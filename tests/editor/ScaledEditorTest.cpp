@@ -131,6 +131,40 @@ TEST_F(ScaledEditor, TheWindowAndTheSizeTheHostIsToldAreTwiceTheLogicalSize) {
     EXPECT_EQ(screen().bounds(), (platform::Rect{0, 0, 203, 250}));
 }
 
+// Hosts ask for the size before they open the editor: the scale is decided
+// at whichever comes first, from the screen, and kept, so that the size
+// answered is the window opened.
+TEST_F(ScaledEditor, TheScaleIsDecidedAtTheFirstSizeOrOpenAndKeptForTheEditorsLife) {
+    EXPECT_EQ(backend.displayResourceQueries(), 0) << "the constructor asks the display nothing";
+    EXPECT_EQ(editor->getScale(), 0);
+    backend.setDisplayResource("Xft.dpi", "192");
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, 406);
+    EXPECT_EQ(backend.displayResourceQueries(), 1);
+    backend.setDisplayResource("Xft.dpi", "96");   // the screen changes: the editor keeps its scale
+    ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, 406);
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, &hostWindow), 1);
+    EXPECT_EQ(screen().bounds(), (platform::Rect{0, 0, 406, 500}));
+    dispatch(effEditClose);
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, &hostWindow), 1);
+    EXPECT_EQ(screen().bounds(), (platform::Rect{0, 0, 406, 500})) << "reopened at the same scale";
+    EXPECT_EQ(backend.displayResourceQueries(), 1);
+    dispatch(effEditClose);
+
+    // An editor opened before any size was asked decides at the open.
+    std::unique_ptr<TrellisorEdit> other(new TrellisorEdit(FakeHost::callback));
+    AEffect* otherRecord = other->getAeffect();
+    ASSERT_EQ(otherRecord->dispatcher(otherRecord, effEditOpen, 0, 0, &hostWindow, 0.0f), 1);
+    auto* otherEditor = static_cast<TrellisorEditor*>(other->editorPointer());
+    EXPECT_EQ(otherEditor->getFrame()->getPlatformWindow()->port().bounds(), (platform::Rect{0, 0, 203, 250}));
+    ASSERT_EQ(otherRecord->dispatcher(otherRecord, effEditGetRect, 0, 0, &rect, 0.0f), 1);
+    EXPECT_EQ(rect->right - rect->left, 203);
+    EXPECT_EQ(rect->bottom - rect->top, 250);
+    otherRecord->dispatcher(otherRecord, effEditClose, 0, 0, nullptr, 0.0f);
+}
+
 TEST_F(ScaledEditor, EachControlShowsItsArtworkDrawnForScale2AtEveryValue) {
     open(kScale);
     TrellisorPanel& panel = editor->panel();

@@ -2,9 +2,21 @@
 // record's bytes and a few opcodes through the record's function pointers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +29,10 @@ namespace {
 
 // Opcode numbers of the published interface, written out as a host has them.
 enum : int32_t {
+    kEffOpen = 0,
     kEffClose = 1,
+    kEffMainsChanged = 12,
+    kEffEditGetRect = 13,
     kEffGetParamLabel = 6,
     kEffGetParamDisplay = 7,
     kEffGetParamName = 8,
@@ -249,6 +264,155 @@ TEST_F(BlackBoxTest, TypeDisplayNamesTheStoredTypeWithoutAudio) {
         EXPECT_EQ(text(r, kEffGetParamDisplay, 2), c.name) << c.type;
     }
     EXPECT_EQ(dispatch(r, kEffClose), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Where an X server of display :N listens, as libxcb tries it: the abstract
+// socket and the file /tmp/.X11-unix/XN. It answers nothing: a thread takes
+// every connection, counts it and closes it at once, so a client that
+// knocks fails quickly instead of waiting for a server that never speaks.
+class FakeXServer {
+public:
+    FakeXServer() {
+        mkdir("/tmp/.X11-unix", 01777);
+        for (int n = 4700 + int(getpid() % 100); n < 4900 && !listening(); ++n) {
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (access(path.c_str(), F_OK) == 0)
+                continue;
+            fileSocket = listenAt(path, false);
+            abstractSocket = listenAt(path, true);
+            if (listening()) {
+                display = ":" + std::to_string(n);
+                file = path;
+            } else {
+                closeAll();
+            }
+        }
+        if (listening())
+            doorman = std::thread([this] {
+                while (!stopping) {
+                    pollfd fds[2] = {{fileSocket, POLLIN, 0}, {abstractSocket, POLLIN, 0}};
+                    if (poll(fds, 2, 20) <= 0)
+                        continue;
+                    for (const pollfd& p : fds)
+                        if (p.revents & POLLIN)
+                            if (const int c = accept4(p.fd, nullptr, nullptr, 0); c >= 0) {
+                                ++knocked;
+                                close(c);
+                            }
+                }
+            });
+    }
+    ~FakeXServer() {
+        stopping = true;
+        if (doorman.joinable())
+            doorman.join();
+        closeAll();
+        if (!file.empty())
+            unlink(file.c_str());
+    }
+    bool listening() const { return fileSocket >= 0 && abstractSocket >= 0; }
+    // Connections made since it listens.
+    int knocks() const { return knocked; }
+    std::string display;
+
+private:
+    static int listenAt(const std::string& path, bool abstract) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + (abstract ? 1 : 0) + path.size());
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 4) != 0) {
+            if (fd >= 0)
+                close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    void closeAll() {
+        for (int* fd : {&fileSocket, &abstractSocket})
+            if (*fd >= 0) {
+                close(*fd);
+                *fd = -1;
+            }
+    }
+    int fileSocket = -1, abstractSocket = -1;
+    std::string file;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> knocked{0};
+    std::thread doorman;
+};
+
+// An environment variable set (or removed, with null) for the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name(name) {
+        if (const char* old = std::getenv(name)) {
+            had = true;
+            saved = old;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had)
+            setenv(name, saved.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    const char* name;
+    bool had = false;
+    std::string saved;
+};
+
+// A host's scanner: the effect is made, asked and deleted, often with no
+// display at all. Nothing of that reaches for X; only the editor's size
+// does, and without a display it is answered at scale 1.
+TEST_F(BlackBoxTest, AScanTouchesNoDisplayAndWithoutOneTheEditorStillAnswersItsSize) {
+    FakeXServer fake;
+    ASSERT_TRUE(fake.listening()) << "no free display number for the fake X server";
+    {
+        ScopedEnv display("DISPLAY", fake.display.c_str());
+        ScopedEnv scale("TRELLISOR_SCALE", nullptr);
+        Record* r = main(Host::callback);
+        ASSERT_NE(r, nullptr);
+        dispatch(r, kEffOpen);
+        EXPECT_EQ(text(r, kEffGetVendorString), expected::kVendor);
+        for (int32_t i = 0; i < 7; ++i) {
+            char buffer[128] = {};
+            dispatch(r, kEffGetParamName, i, 0, buffer);
+            dispatch(r, kEffGetParamDisplay, i, 0, buffer);
+        }
+        dispatch(r, kEffMainsChanged, 0, 1);
+        std::vector<float> in(512, 0.0f), out0(512), out1(512);
+        float* inputs[2] = {in.data(), in.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        field<Process>(r, offset::processReplacing)(r, inputs, outputs, 512);
+        dispatch(r, kEffMainsChanged, 0, 0);
+        EXPECT_EQ(dispatch(r, kEffClose), 1);
+    }
+    EXPECT_EQ(fake.knocks(), 0) << "the scan connected to the X display";
+
+    ScopedEnv display("DISPLAY", nullptr);
+    Record* r = main(Host::callback);
+    ASSERT_NE(r, nullptr);
+    dispatch(r, kEffOpen);
+    // ERect: four 16-bit fields, top, left, bottom, right.
+    int16_t* rect = nullptr;
+    ASSERT_EQ(dispatch(r, kEffEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect[3] - rect[1], 203);
+    EXPECT_EQ(rect[2] - rect[0], 250);
+    EXPECT_EQ(dispatch(r, kEffClose), 1);
+    EXPECT_EQ(fake.knocks(), 0);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // build's bundle folder. The editor's window (found by its fixed size hints)
 // must show exactly the headless editor's pixels, and a drag with real X
 // input must move the control on screen to exactly the picture of the value
-// it reaches.
+// it reaches. On a 192-dpi screen with GDK_SCALE=2, where jalv's GTK doubles
+// the size a UI asks for, the editor is drawn once at 2x and jalv's box
+// around it is its size, not twice that.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +32,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Room for jalv's window around the editor at 2x, doubled by GTK.
 trellisor::test::XvfbServer& xserver() {
-    return trellisor::test::XvfbServer::shared({.width = 800, .height = 600});
+    return trellisor::test::XvfbServer::shared({.width = 1280, .height = 1024});
 }
 
 // A child process with extra environment entries; stopped by its process
@@ -111,35 +115,72 @@ struct Connection {
     xcb_connection_t* c;
 };
 
+// jalv.gtk3 with the plug-in, on a JACK dummy server of the test's own:
+// both started, and stopped by their process ids when it goes.
+class JalvSession {
+public:
+    JalvSession(const std::string& work, const std::vector<std::string>& env)
+        : server("trellisor-jalv-" + std::to_string(getpid())),
+          jackd({"jackd", "--no-realtime", "-n", server, "-d", "dummy"}, {}) {
+        if (!jackd.running()) {
+            problem = "jackd did not start";
+            return;
+        }
+        if (std::system(("jack_wait -s '" + server + "' -w -t 10 > /dev/null").c_str()) != 0) {
+            problem = "the JACK server " + server + " did not come up";
+            return;
+        }
+        std::vector<std::string> all = {"JACK_DEFAULT_SERVER=" + server, "LV2_PATH=" TRELLISOR_LV2_FOLDER,
+                                        "HOME=" + work};
+        all.insert(all.end(), env.begin(), env.end());
+        jalv = std::make_unique<Child>(std::vector<std::string>{"jalv.gtk3", "urn:kestova:trellisor"}, all);
+        if (!jalv->running()) problem = "jalv.gtk3 did not start";
+    }
+    ~JalvSession() {
+        jalv.reset();
+        jackd.stop();
+    }
+    std::string problem;
+
+private:
+    std::string server;
+    Child jackd;
+    std::unique_ptr<Child> jalv;
+};
+
+// The editor's window: the first below the root fixed at width x height,
+// waited for up to 20 s.
+xcb_window_t waitForEditor(xcb_connection_t* c, int width, int height) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_window_t editor = 0;
+    for (int i = 0; i < 200 && !editor; ++i) {
+        editor = findFixed(c, root, width, height);
+        if (!editor) std::this_thread::sleep_for(100ms);
+    }
+    return editor;
+}
+
+std::string freshWork(const char* name) {
+    const std::string work = ::testing::TempDir() + name;
+    EXPECT_EQ(std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str()), 0);
+    return work;
+}
+
 TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
 #ifdef LV2_TESTS_SANITIZED
     GTEST_SKIP() << "the UI module is built with sanitizers, whose runtime jalv does not load";
 #endif
     TRELLISOR_REQUIRE_TOOLS("Xvfb", "jalv.gtk3", "jackd", "jack_wait");
     ASSERT_TRUE(xserver().available()) << xserver().reason();
-    const std::string work = ::testing::TempDir() + "lv2-jalv";
-    ASSERT_EQ(std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str()), 0);
-
-    // JACK's dummy backend under a name of this test's own.
-    const std::string server = "trellisor-jalv-" + std::to_string(getpid());
-    Child jackd({"jackd", "--no-realtime", "-n", server, "-d", "dummy"}, {});
-    ASSERT_TRUE(jackd.running()) << "jackd did not start";
-    ASSERT_EQ(std::system(("jack_wait -s '" + server + "' -w -t 10 > /dev/null").c_str()), 0)
-        << "the JACK server " << server << " did not come up";
-
-    Child jalv({"jalv.gtk3", "urn:kestova:trellisor"},
-               {"JACK_DEFAULT_SERVER=" + server, "LV2_PATH=" TRELLISOR_LV2_FOLDER, "HOME=" + work});
-    ASSERT_TRUE(jalv.running()) << "jalv.gtk3 did not start";
+    const std::string work = freshWork("lv2-jalv");
+    JalvSession session(work, {});
+    ASSERT_EQ(session.problem, "");
 
     Connection connection;
     xcb_connection_t* c = connection.c;
     ASSERT_FALSE(xcb_connection_has_error(c));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_window_t editor = 0;
-    for (int i = 0; i < 200 && !editor; ++i) {
-        editor = findFixed(c, root, 203, 250);
-        if (!editor) std::this_thread::sleep_for(100ms);
-    }
+    const xcb_window_t editor = waitForEditor(c, 203, 250);
     ASSERT_NE(editor, 0u) << "no editor window in jalv within 20 s";
 
     // The defaults, as jalv sends them to the UI.
@@ -159,9 +200,53 @@ TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
     dragged[1] = 0.75f;
     EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(dragged, work), 10), 0u)
         << "after the drag the editor does not show Regen at 0.75";
+}
 
-    jalv.stop();
-    jackd.stop();
+TEST(Jalv, AtGdkScale2On192DpiTheEditorIsDrawnOnceAt2xInABoxOfItsSize) {
+#ifdef LV2_TESTS_SANITIZED
+    GTEST_SKIP() << "the UI module is built with sanitizers, whose runtime jalv does not load";
+#endif
+    TRELLISOR_REQUIRE_TOOLS("Xvfb", "jalv.gtk3", "jackd", "jack_wait");
+    ASSERT_TRUE(xserver().available()) << xserver().reason();
+    using trellisor::test::XvfbServer;
+    ASSERT_TRUE(XvfbServer::setResources(xserver().display(), XvfbServer::xftDpiResource(192)));
+    struct BackTo96 {
+        ~BackTo96() { XvfbServer::setResources(xserver().display(), XvfbServer::xftDpiResource(96)); }
+    } backTo96;
+    const std::string work = freshWork("lv2-jalv-2x");
+    JalvSession session(work, {"GDK_SCALE=2"});
+    ASSERT_EQ(session.problem, "");
+
+    Connection connection;
+    xcb_connection_t* c = connection.c;
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t editor = waitForEditor(c, 406, 500);
+    ASSERT_NE(editor, 0u) << "no editor window of 406 x 500 in jalv within 20 s";
+    xcb_get_geometry_reply_t* ours = xcb_get_geometry_reply(c, xcb_get_geometry(c, editor), nullptr);
+    ASSERT_NE(ours, nullptr);
+    EXPECT_EQ(ours->width, 406);
+    EXPECT_EQ(ours->height, 500);
+    std::free(ours);
+    // The host's window that embeds ours: the box GTK made of what the UI asked.
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, editor), nullptr);
+    ASSERT_NE(tree, nullptr);
+    const xcb_window_t box = tree->parent;
+    std::free(tree);
+    xcb_get_geometry_reply_t* host = nullptr;
+    for (int i = 0; i < 50; ++i) {   // GTK settles the box's size after mapping it
+        std::free(host);
+        host = xcb_get_geometry_reply(c, xcb_get_geometry(c, box), nullptr);
+        if (host && host->width == 406 && host->height == 500) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->width, 406) << "jalv's box is not the editor's size: scaled twice, or not at all";
+    EXPECT_EQ(host->height, 500);
+    std::free(host);
+
+    const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + 7);
+    EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(defaults, work, 2), 10), 0u)
+        << "jalv's editor differs from the headless editor at 2x";
 }
 
 }  // namespace

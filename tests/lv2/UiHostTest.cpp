@@ -7,6 +7,7 @@
 // touch.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
@@ -23,6 +24,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +55,7 @@ constexpr bool kSanitized = false;
 #endif
 
 trellisor::test::XvfbServer& xserver() {
-    return trellisor::test::XvfbServer::shared({.width = 640, .height = 480});
+    return trellisor::test::XvfbServer::shared({.width = 1024, .height = 768});
 }
 
 // What reached the host from the UI, in order.
@@ -73,7 +75,21 @@ public:
         resizeFeature = {this, &Host::onResize};
         touchFeature = {this, &Host::onTouch};
         map = {this, &Host::onMap};
-        options[0] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+        setScaleFactor(std::nullopt);
+    }
+
+    // The ui:scaleFactor among the options (none: no such option); asFloat
+    // false offers it as an atom:Int, a type the UI does not read.
+    void setScaleFactor(std::optional<float> factor, bool asFloat = true) {
+        scaleFactor = factor.value_or(0.0f);
+        scaleFactorInt = int32_t(scaleFactor);
+        options[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+        if (factor)
+            options[0] = {LV2_OPTIONS_INSTANCE, 0, onMap(this, LV2_UI__scaleFactor), sizeof(float),
+                          onMap(this, asFloat ? LV2_ATOM__Float : LV2_ATOM__Int),
+                          asFloat ? static_cast<const void*>(&scaleFactor) : &scaleFactorInt};
+        else
+            options[0] = options[1];
     }
 
     // The features, jalv's set plus touch; `without` leaves one out.
@@ -153,7 +169,9 @@ private:
     LV2UI_Resize resizeFeature;
     LV2UI_Touch touchFeature;
     LV2_URID_Map map;
-    LV2_Options_Option options[1];
+    LV2_Options_Option options[2];
+    float scaleFactor = 0.0f;
+    int32_t scaleFactorInt = 0;
     std::vector<LV2_Feature> storage;
     std::mutex mapMutex;
     std::map<std::string, LV2_URID> uris;
@@ -243,10 +261,10 @@ protected:
         if (module) dlclose(module);
     }
 
-    xcb_window_t makeParent() {
+    xcb_window_t makeParent(uint16_t width = 203, uint16_t height = 250) {
         const xcb_window_t w = xcb_generate_id(conn);
         const uint32_t values[] = {screen->white_pixel, 1};
-        xcb_create_window(conn, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 203, 250, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        xcb_create_window(conn, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         xcb_map_window(conn, w);
         sync();
@@ -481,6 +499,55 @@ TEST_P(UiHostLife, RefusesWhatItCannotOpenWithNull) {
     // And after all that, it opens.
     ASSERT_NE(instantiate(reinterpret_cast<void*>(uintptr_t(parent))), nullptr);
     closeUi();
+}
+
+// The scale as the host's ui:scaleFactor and the screen's Xft.dpi give it:
+// the size told through ui:resize, the window the UI opens and its pixels.
+TEST_P(UiHostLife, TheSizeToldAndTheWindowFollowTheScaleFactorAndTheScreen) {
+    struct Case {
+        std::optional<float> factor;
+        bool asFloat;
+        int dpi;
+        int scale;
+    };
+    const Case cases[] = {
+        {std::nullopt, true, 96, 1}, {std::nullopt, true, 192, 2}, {1.0f, true, 96, 1}, {1.0f, true, 192, 2},
+        {2.0f, true, 96, 2},         {2.0f, true, 192, 2},         {1.5f, true, 96, 2}, {2.0f, false, 96, 1},
+    };
+    const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + kNumRealParams);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scale factor " + (c.factor ? std::to_string(*c.factor) + (c.asFloat ? "" : " as an Int") : "none") +
+                     ", " + std::to_string(c.dpi) + " dpi");
+        ASSERT_TRUE(trellisor::test::XvfbServer::setResources(xserver().display(),
+                                                              trellisor::test::XvfbServer::xftDpiResource(c.dpi)));
+        host.setScaleFactor(c.factor, c.asFloat);
+        host.resizedWidth = host.resizedHeight = 0;
+        const xcb_window_t own = makeParent(406, 500);
+        ASSERT_NE(instantiate(reinterpret_cast<void*>(uintptr_t(own))), nullptr);
+        EXPECT_EQ(host.resizedWidth, 203 * c.scale);
+        EXPECT_EQ(host.resizedHeight, 250 * c.scale);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(
+            conn, xcb_get_geometry(conn, xcb_window_t(reinterpret_cast<uintptr_t>(widget))), nullptr);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->width, 203 * c.scale);
+        EXPECT_EQ(g->height, 250 * c.scale);
+        std::free(g);
+        const testsupport::Pixels expected = testsupport::headlessEditor(defaults, work(), c.scale);
+        size_t differing = size_t(-1);
+        for (int i = 0; i < 100 && differing != 0; ++i) {
+            ui->call([&] { idleOnce(); });
+            differing = testsupport::differingPixels(testsupport::windowPixels(conn, own, 203 * c.scale, 250 * c.scale),
+                                                     expected);
+            if (differing != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(differing, 0u) << "the window is not the headless editor at scale " << c.scale;
+        closeUi();
+        xcb_destroy_window(conn, own);
+        sync();
+    }
+    host.setScaleFactor(std::nullopt);
+    ASSERT_TRUE(trellisor::test::XvfbServer::setResources(xserver().display(),
+                                                          trellisor::test::XvfbServer::xftDpiResource(96)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Once, UiHostLife, ::testing::Values(30),
