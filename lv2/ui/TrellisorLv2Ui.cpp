@@ -17,9 +17,9 @@ namespace {
 
 bool isControl(long index) { return index >= 0 && index < kNumRealParams; }
 
-// The factor by which the host's toolkit multiplies the size a UI asks for:
-// GDK_SCALE (a whole number 2 to 8) when GTK 3 is loaded in this process,
-// else 1. GTK 2 hosts (Ardour) and Qt hosts ignore GDK_SCALE.
+// How many device pixels make one unit of the host's toolkit: GDK_SCALE (a
+// whole number 2 to 8) when GTK 3 is loaded in this process, else 1. GTK 2
+// hosts (Ardour) and Qt hosts ignore GDK_SCALE.
 int hostToolkitScale() {
     const char* gdkScale = std::getenv("GDK_SCALE");
     if (!gdkScale || gdkScale[0] < '2' || gdkScale[0] > '8' || gdkScale[1] != 0)

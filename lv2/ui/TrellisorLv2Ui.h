@@ -33,7 +33,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "CFrame.h"
 #include "CFrameDriver.h"
 #include "EditorController.h"
 #include "TrellisorPanel.h"
@@ -64,7 +63,6 @@ public:
     // when the window cannot open (the platform has said why on standard
     // error).
     bool open(void* parent);
-    int scale() const { return panel.getFrame() ? panel.getFrame()->getScale() : 0; }
     // The open window's native id: the widget the host embeds.
     uintptr_t widget() const;
 

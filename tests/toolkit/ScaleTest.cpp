@@ -172,33 +172,31 @@ TEST_F(ScaleTest, RectanglesLinesPointsClipsAndCopiesAreTheScale1DrawingDoubled)
 
 TEST_F(ScaleTest, TextIsDrawnAtTwiceItsSizeNotEnlarged) {
     const char* text = "85%";
+    // White text on black, as the editor's readouts draw it; size 0: the
+    // font's own.
+    auto write = [text](CDrawContext& c, const CRect& box, long size) {
+        c.setFont(kFontVerySmall, size);
+        c.setFontColor(kWhiteCColor);
+        c.setFillColor(kBlackCColor);
+        c.drawString(text, box, true, kAlignCenter);
+    };
     const CRect box(10, 6, 40, 18);
     CFrame two(CRect(0, 0, 50, 24), &hostWindow, nullptr, 2);
     CDrawContext& c = *two.getFrameContext();
-    c.setFont(kFontVerySmall);
-    c.setFontColor(kWhiteCColor);
-    c.setFillColor(kBlackCColor);
-    c.drawString(text, box, true, kAlignCenter);
+    write(c, box, 0);
     const platform::Rect deviceBox{20, 12, 80, 36};
     const Pixels drawn = pixelsIn(windowPort(two), deviceBox);
 
     // FreeType's rendering at twice the pixel size, laid out in a box twice
     // as large on a surface of scale 1.
     COffscreenContext big(nullptr, 60, 24, kWhiteCColor);
-    big.setFont(kFontVerySmall, 2 * standardFontSize[kFontVerySmall]);
-    big.setFontColor(kWhiteCColor);
-    big.setFillColor(kBlackCColor);
-    big.drawString(text, CRect(0, 0, 60, 24), true, kAlignCenter);
+    write(big, CRect(0, 0, 60, 24), 2 * standardFontSize[kFontVerySmall]);
     EXPECT_EQ(drawn, pixelsIn(portOf(big), platform::Rect{0, 0, 60, 24}));
     EXPECT_EQ(c.getFontAscent(), big.getFontAscent()) << "metrics of the text as drawn";
     EXPECT_EQ(c.getStringWidth(text), (big.getStringWidth(text) + 1) / 2) << "widths in logical pixels";
 
     CFrame one(CRect(0, 0, 50, 24), &hostWindow, nullptr, 1);
-    CDrawContext& small = *one.getFrameContext();
-    small.setFont(kFontVerySmall);
-    small.setFontColor(kWhiteCColor);
-    small.setFillColor(kBlackCColor);
-    small.drawString(text, box, true, kAlignCenter);
+    write(*one.getFrameContext(), box, 0);
     EXPECT_NE(drawn, doubled(windowPort(one), platform::Rect{10, 6, 40, 18})) << "an enlargement of scale 1";
 }
 
