@@ -1,17 +1,28 @@
 #include "TrellisorEditor.h"
 
 #include "AudioEffect.h"
+#include "Diagnostics.h"
 #include "EditorScale.h"
+#include "HostToolkit.h"
 
 // The rectangle is set once the scale is known (getRect, open).
 TrellisorEditor::TrellisorEditor(AudioEffect* effect) : AEffGUIEditor(effect), contents(*this) {}
 
 void TrellisorEditor::setScale(int newScale) {
     scale = validScale(newScale);
+    // In the host's units: device pixels, except in a host whose toolkit
+    // counts several device pixels a unit (Qtractor's Qt at 192 dpi made a
+    // box of twice 406 x 500 around the window).
+    const platform::HostToolkit toolkit = platform::hostToolkit();
+    const int width = int(contents.getWidth()) * scale, height = int(contents.getHeight()) * scale;
     rect.top = 0;
     rect.left = 0;
-    rect.bottom = static_cast<int16_t>(contents.getHeight() * scale);
-    rect.right = static_cast<int16_t>(contents.getWidth() * scale);
+    rect.bottom = static_cast<int16_t>(platform::inHostUnits(height, toolkit));
+    rect.right = static_cast<int16_t>(platform::inHostUnits(width, toolkit));
+    if (toolkit.unit > 1.0)
+        platform::debug("VST 2 editor: the host's %s counts %g device pixels a unit: the size told is %d x %d "
+                        "for a window of %d x %d",
+                        toolkit.name.c_str(), toolkit.unit, int(rect.right), int(rect.bottom), width, height);
 }
 
 void TrellisorEditor::decideScale() {

@@ -12,7 +12,9 @@
 // effect with no display at all, so the scale is decided on the
 // user-interface thread at the first getRect or open, never in the
 // constructor, and kept for the editor's life: the size answered is the
-// size of the window opened. Both are device pixels: 406 x 500 at scale 2.
+// size of the window opened, 406 x 500 device pixels at scale 2, told in
+// the host's units (HostToolkit.h: halved in a host whose Qt or GTK 3
+// counts two device pixels a unit).
 //
 // Threads: open, close, update and every controller call run on the host's
 // user-interface thread. setParameter may run on the thread that sets

@@ -1,13 +1,11 @@
 #include "TrellisorLv2Ui.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <cstring>
 
 #include "CFrame.h"
 #include "Diagnostics.h"
 #include "EditorScale.h"
+#include "HostToolkit.h"
 #include "Lv2Plugin.h"
 #include "Window.h"
 
@@ -17,19 +15,6 @@ namespace {
 
 bool isControl(long index) { return index >= 0 && index < kNumRealParams; }
 
-// How many device pixels make one unit of the host's toolkit: GDK_SCALE (a
-// whole number 2 to 8) when GTK 3 is loaded in this process, else 1. GTK 2
-// hosts (Ardour) and Qt hosts ignore GDK_SCALE.
-int hostToolkitScale() {
-    const char* gdkScale = std::getenv("GDK_SCALE");
-    if (!gdkScale || gdkScale[0] < '2' || gdkScale[0] > '8' || gdkScale[1] != 0)
-        return 1;
-    void* gtk3 = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (!gtk3)
-        return 1;
-    dlclose(gtk3);
-    return gdkScale[0] - '0';
-}
 
 }  // namespace
 
@@ -45,16 +30,15 @@ bool TrellisorLv2Ui::open(void* parent) {
     const int scale = decideEditorScale(host.scaleFactor);
     if (!panel.open(parent, scale)) return false;
     const int width = int(panel.getWidth()) * scale, height = int(panel.getHeight()) * scale;
-    const int toolkit = hostToolkitScale();
-    // In the host's units, rounded up: a box a pixel too large, never too small.
-    const int hostWidth = (width + toolkit - 1) / toolkit, hostHeight = (height + toolkit - 1) / toolkit;
-    if (toolkit > 1) {
+    const platform::HostToolkit toolkit = platform::hostToolkit();
+    const int hostWidth = platform::inHostUnits(width, toolkit), hostHeight = platform::inHostUnits(height, toolkit);
+    if (toolkit.unit > 1.0) {
         // The host reads the window's size in its own units: the window
         // shows itself at the size its box must have in those units, and
         // grows to its device size at the host's first idle (growToDevice).
-        platform::debug("LV2 editor: the host's GTK 3 scales by GDK_SCALE=%d: the window opens at %d x %d "
+        platform::debug("LV2 editor: the host's %s counts %g device pixels a unit: the window opens at %d x %d "
                         "and takes its %d x %d at the first idle",
-                        toolkit, hostWidth, hostHeight, width, height);
+                        toolkit.name.c_str(), toolkit.unit, hostWidth, hostHeight, width, height);
         panel.getFrame()->getPlatformWindow()->setSize(hostWidth, hostHeight);
         growPending = true;
     }

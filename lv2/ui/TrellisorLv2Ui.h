@@ -15,15 +15,14 @@
 // Scale: the UI opens at 1 or 2 (EditorScale.h), given the host's
 // ui:scaleFactor as its hint; the window and its size hints are in device
 // pixels (406 x 500 at 2), and so is the size told through ui:resize.
-// Except in a host whose toolkit counts sizes in units of n device pixels:
-// GTK 3 in the host's process with GDK_SCALE=n (jalv.gtk3 1.6.6, measured
-// under Xvfb). Such a host makes the box around the UI from the window's
-// size as it finds it when it embeds the window, read in its own units, so
-// a 406 x 500 window got a box of 812 x 1000 with the editor in one corner.
-// There the window first shows itself at its device size divided by n, and
-// the size told is that too; at the host's first idle, the box made, the
-// window takes its device size and is drawn whole: box and window both
-// 406 x 500.
+// Except in a host whose toolkit counts sizes in units of n device pixels
+// (HostToolkit.h): jalv.gtk3 under GDK_SCALE=2 makes the box around the UI
+// from the window's size as it finds it when it embeds the window, and
+// Qtractor from the size told, each read in its own units, so a 406 x 500
+// window got a box of 812 x 1000 with the editor in one corner. There the
+// window first shows itself at its device size divided by n, and the size
+// told is that too; at the host's first idle, the box made, the window
+// takes its device size and is drawn whole: box and window both 406 x 500.
 //
 // Threads: the host calls everything on its user-interface thread.
 #pragma once

@@ -1,10 +1,12 @@
 // The headless backend: scripted pointer, manual clock, event delivery,
 // drops, and the backend selection.
 #include "HeadlessBackend.h"
+#include "HostToolkit.h"
 #include "Port.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -262,4 +264,23 @@ TEST(ResourceDatabase, AResourceIsFoundByItsWholeNameAndReadWithoutTheBlanksArou
     std::string value;
     EXPECT_FALSE(findResource("", "Xft.dpi", value));
     EXPECT_FALSE(findResource("no colon here\n", "no colon here", value));
+}
+
+TEST(HostToolkit, SizesAreToldInTheHostsUnitsRoundedUpAndOnlyALoadedToolkitScales) {
+    struct Case {
+        int device;
+        double unit;
+        int told;
+    };
+    const Case cases[] = {{406, 1.0, 406}, {406, 2.0, 203}, {203, 2.0, 102}, {500, 1.5, 334}, {250, 1.25, 200}, {7, 0.5, 7}};
+    for (const Case& c : cases)
+        EXPECT_EQ(inHostUnits(c.device, HostToolkit{c.unit, "test"}), c.told) << c.device << " at " << c.unit;
+
+    // GDK_SCALE is GTK 3's; with no GTK 3 (nor Qt) in this process it says
+    // nothing about the host.
+    setenv("GDK_SCALE", "2", 1);
+    const HostToolkit none = hostToolkit();
+    unsetenv("GDK_SCALE");
+    EXPECT_EQ(none.unit, 1.0);
+    EXPECT_TRUE(none.name.empty()) << none.name;
 }
