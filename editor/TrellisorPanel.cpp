@@ -100,7 +100,7 @@ COnOffButton* TrellisorPanel::makeButton(const layout::View& view) {
     return control;
 }
 
-bool TrellisorPanel::open(void* hostWindow, int scale) {
+bool TrellisorPanel::open(void* hostWindow, int scale, const CPoint* firstShown) {
     // The host opens and closes in turn; an open on an open panel would
     // otherwise leak the first frame and its views.
     if (frame)
@@ -116,7 +116,7 @@ bool TrellisorPanel::open(void* hostWindow, int scale) {
 
     frame = new (std::nothrow)
         CFrame(CRect(0, 0, static_cast<int32_t>(getWidth()), static_cast<int32_t>(getHeight())),
-               hostWindow, &controller, scale);
+               hostWindow, &controller, scale, firstShown);
     if (!frame) {
         close();
         return false;

@@ -58,7 +58,8 @@ public:
     // (device pixels per logical pixel: the window is getWidth() x
     // getHeight() times the scale). A panel that is still open is closed
     // first. False, with the panel closed, when the frame cannot be created.
-    bool open(void* hostWindow, int scale = 1);
+    // firstShown: see CFrame.
+    bool open(void* hostWindow, int scale = 1, const CPoint* firstShown = nullptr);
     // Removes and deletes the views, deletes the frame and releases the
     // control bitmaps. Harmless when already closed.
     void close();

@@ -57,10 +57,10 @@ private:
     CFrame& frame;
 };
 
-CFrame::CFrame(const CRect& rect, void* hostWindow, CFrameOwner* editor, int scale)
+CFrame::CFrame(const CRect& rect, void* hostWindow, CFrameOwner* editor, int scale, const CPoint* firstShown)
     : CView(rect), pEditor(editor), scale(validScale(scale)) {
     bOpenFlag = true;
-    openPlatformWindow(hostWindow);
+    openPlatformWindow(hostWindow, firstShown);
 }
 
 CFrame::CFrame(const CRect& rect, const char* title, CFrameOwner* editor, const long style)
@@ -107,14 +107,18 @@ platform::Window* CFrame::getPlatformWindow() const {
     return static_cast<platform::Window*>(pSystemWindow);
 }
 
-void CFrame::openPlatformWindow(void* hostWindow) {
+void CFrame::openPlatformWindow(void* hostWindow, const CPoint* firstShown) {
     pHostWindow = hostWindow;
     openFailure.clear();
     if (hostWindow) {
         // The window holds the whole frame rectangle from the window's
-        // origin, in device pixels.
+        // origin, in device pixels; or first the size asked for.
         int w = size.right > 0 ? size.right * scale : 0;
         int h = size.bottom > 0 ? size.bottom * scale : 0;
+        if (firstShown && firstShown->h > 0 && firstShown->v > 0) {
+            w = firstShown->h;
+            h = firstShown->v;
+        }
         platform::OpenedWindow opened = platform::backend().openWindow(hostWindow, w, h);
         if (opened.window) {
             pSystemWindow = opened.window;
@@ -499,6 +503,15 @@ bool CFrame::getCurrentLocation(CPoint& where) {
 }
 
 // ---- window --------------------------------------------------------------
+
+void CFrame::showWholeWindow() {
+    platform::Window* w = getPlatformWindow();
+    if (!w) return;
+    const int width = size.right * scale, height = size.bottom * scale;
+    platform::Rect b = w->port().bounds();
+    if (b.width() == width && b.height() == height) return;
+    if (w->setSize(width, height)) draw(static_cast<CView*>(nullptr));
+}
 
 bool CFrame::getPosition(long& x, long& y) {
     if (!bOpenFlag) return false;

@@ -52,7 +52,11 @@ public:
     // (none when hostWindow is null or the platform refuses). editor is the
     // frame's owner, or null. The frame context's offset and screen offset
     // are the rectangle's top-left corner. A scale other than 1 or 2 is 1.
-    CFrame(const CRect& size, void* hostWindow, CFrameOwner* editor, int scale = 1);
+    // firstShown, when given, is the size in device pixels the window has
+    // when it appears, until showWholeWindow: for a host that reads the
+    // window's size as it embeds it and counts it in units of its own.
+    CFrame(const CRect& size, void* hostWindow, CFrameOwner* editor, int scale = 1,
+           const CPoint* firstShown = nullptr);
     // A frame that asks its owner's host for a window of its own with open().
     CFrame(const CRect& size, const char* title, CFrameOwner* editor, const long style);
     ~CFrame() override;
@@ -110,6 +114,9 @@ public:
 
     // Device pixels per logical pixel, fixed when the frame opens.
     int getScale() const { return scale; }
+    // The window at the frame's whole device size, drawn whole (after a
+    // first shown size); nothing when it has that size already.
+    void showWholeWindow();
 
     // The window's position on the screen (device pixels).
     bool getPosition(long& x, long& y);
@@ -156,7 +163,7 @@ protected:
     // the array stays as it was).
     virtual CView** allocateViews(long capacity);
     // Opens the platform window on the host's window and makes the context.
-    void openPlatformWindow(void* hostWindow);
+    void openPlatformWindow(void* hostWindow, const CPoint* firstShown = nullptr);
     // The frame context, or a new context on the window that the caller
     // deletes (temporary set true).
     CDrawContext* borrowContext(bool& temporary);

@@ -28,32 +28,22 @@ TrellisorLv2Ui::~TrellisorLv2Ui() { panel.close(); }
 
 bool TrellisorLv2Ui::open(void* parent) {
     const int scale = decideEditorScale(host.scaleFactor);
-    if (!panel.open(parent, scale)) return false;
     const int width = int(panel.getWidth()) * scale, height = int(panel.getHeight()) * scale;
     const platform::HostToolkit toolkit = platform::hostToolkit();
-    const int hostWidth = platform::inHostUnits(width, toolkit), hostHeight = platform::inHostUnits(height, toolkit);
+    const CPoint inUnits(platform::inHostUnits(width, toolkit), platform::inHostUnits(height, toolkit));
     if (toolkit.unit > 1.0) {
-        // The host reads the window's size in its own units: the window
-        // shows itself at the size its box must have in those units, and
-        // grows to its device size at the host's first idle (growToDevice).
-        platform::debug("LV2 editor: the host's %s counts %g device pixels a unit: the window opens at %d x %d "
+        // The host reads the window's size in its own units as the window
+        // appears: the window appears at the size its box must have in those
+        // units, and takes its device size at the host's first idle.
+        platform::debug("LV2 editor: the host's %s counts %g device pixels a unit: the window appears at %d x %d "
                         "and takes its %d x %d at the first idle",
-                        toolkit.name.c_str(), toolkit.unit, hostWidth, hostHeight, width, height);
-        panel.getFrame()->getPlatformWindow()->setSize(hostWidth, hostHeight);
+                        toolkit.name.c_str(), toolkit.unit, int(inUnits.h), int(inUnits.v), width, height);
         growPending = true;
     }
+    if (!panel.open(parent, scale, growPending ? &inUnits : nullptr)) return false;
     if (host.resize && host.resize->ui_resize)
-        host.resize->ui_resize(host.resize->handle, hostWidth, hostHeight);
+        host.resize->ui_resize(host.resize->handle, int(inUnits.h), int(inUnits.v));
     return true;
-}
-
-void TrellisorLv2Ui::growToDevice() {
-    growPending = false;
-    CFrame* frame = panel.getFrame();
-    if (!frame || !frame->getPlatformWindow()) return;
-    frame->getPlatformWindow()->setSize(int(panel.getWidth()) * frame->getScale(),
-                                        int(panel.getHeight()) * frame->getScale());
-    frame->draw(static_cast<CView*>(nullptr));
 }
 
 uintptr_t TrellisorLv2Ui::widget() const {
@@ -72,7 +62,10 @@ void TrellisorLv2Ui::portEvent(uint32_t port, uint32_t size, uint32_t format, co
 }
 
 int TrellisorLv2Ui::hostCallsIdle() {
-    if (growPending) growToDevice();
+    if (growPending && panel.getFrame()) {
+        growPending = false;
+        panel.getFrame()->showWholeWindow();
+    }
     driver.runIdle();
     return 0;
 }

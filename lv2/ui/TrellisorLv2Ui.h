@@ -20,9 +20,10 @@
 // from the window's size as it finds it when it embeds the window, and
 // Qtractor from the size told, each read in its own units, so a 406 x 500
 // window got a box of 812 x 1000 with the editor in one corner. There the
-// window first shows itself at its device size divided by n, and the size
-// told is that too; at the host's first idle, the box made, the window
-// takes its device size and is drawn whole: box and window both 406 x 500.
+// window appears at its device size divided by n (it must never be seen at
+// its device size before the host has read it), and the size told is that
+// too; at the host's first idle, the box made, the window takes its device
+// size and is drawn whole: box and window both 406 x 500.
 //
 // Threads: the host calls everything on its user-interface thread.
 #pragma once
@@ -85,9 +86,6 @@ private:
     CFrame* drivenFrame() const override { return panel.getFrame(); }
     void update() override { panel.update(); }
     void idle() override { driver.runIdle(); }
-
-    // The window at its device size, drawn whole (see open).
-    void growToDevice();
 
     Host host;
     bool growPending = false;

@@ -100,6 +100,23 @@ TEST_F(ScaleTest, AFrameAtScale2HasAWindowOfTwiceItsLogicalSize) {
     EXPECT_EQ(windowPort(other).bounds(), (platform::Rect{0, 0, 30, 20}));
 }
 
+// A window that first appears at another size (for a host that reads it in
+// units of its own) takes the frame's whole device size when told, drawn.
+TEST_F(ScaleTest, AWindowFirstShownSmallerTakesItsWholeSizeAndIsDrawnWhole) {
+    const CPoint first(15, 10);
+    CFrame frame(CRect(0, 0, 30, 20), &hostWindow, nullptr, 2, &first);
+    auto* view = new RecordingView(CRect(20, 12, 28, 18));
+    frame.addView(view);
+    EXPECT_EQ(windowPort(frame).bounds(), (platform::Rect{0, 0, 15, 10}));
+    frame.draw(static_cast<CView*>(nullptr));
+    frame.showWholeWindow();
+    EXPECT_EQ(windowPort(frame).bounds(), (platform::Rect{0, 0, 60, 40}));
+    EXPECT_EQ(windowPort(frame).getPixel(50, 30), (platform::Rgb{255, 0, 0})) << "the part that was not shown is drawn";
+    const int draws = view->draws;
+    frame.showWholeWindow();
+    EXPECT_EQ(view->draws, draws) << "already whole: nothing to do";
+}
+
 // Drawing that lies on whole logical pixels: at scale 2 it is the scale 1
 // drawing with every pixel a 2 x 2 block, wherever the context's offset is.
 TEST_F(ScaleTest, RectanglesLinesPointsClipsAndCopiesAreTheScale1DrawingDoubled) {
