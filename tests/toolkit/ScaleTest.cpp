@@ -2,6 +2,8 @@
 // each way, drawing in device pixels (a logical pixel a 2 x 2 block, lines
 // twice as wide, text drawn at twice its size, bitmaps from the pictures
 // drawn for the scale) and pointer positions floor-divided back.
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -44,7 +46,10 @@ std::vector<unsigned char> pngOf(int w, int h, const std::function<platform::Rgb
                                                                    platform::Port::disposeWorld);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) art->setPixel(x, y, colour(x, y));
-    const std::string path = ::testing::TempDir() + "scale-test-picture.png";
+    // A file of this process's own: the test programs run side by side.
+    static int made = 0;
+    const std::string path =
+        ::testing::TempDir() + "scale-test-picture-" + std::to_string(getpid()) + "-" + std::to_string(++made) + ".png";
     EXPECT_TRUE(platform::savePng(*art, path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
