@@ -1,6 +1,7 @@
 #include "EditorScale.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,16 +89,14 @@ EditorScaleChoice chooseEditorScale(const char* userOverride, std::optional<doub
 
 int decideEditorScale(std::optional<double> hostHint) {
     const char* userOverride = std::getenv("TRELLISOR_SCALE");
-    std::optional<std::string> xftDpi;
+    EditorScaleChoice choice = chooseEditorScale(userOverride, hostHint, std::nullopt);
     // The display is asked only when the override and the hint leave the
-    // choice open.
-    const bool decided = (userOverride && *userOverride) || (hostHint && *hostHint >= kHintForTwo && *hostHint <= 16.0);
-    if (!decided) {
+    // choice open: no override, and no hint that gives 2 by itself.
+    if (!(userOverride && *userOverride) && choice.scale == 1) {
         std::string value;
         if (platform::backend().displayResource("Xft.dpi", value))
-            xftDpi = value;
+            choice = chooseEditorScale(userOverride, hostHint, value);
     }
-    const EditorScaleChoice choice = chooseEditorScale(userOverride, hostHint, xftDpi);
     for (const std::string& note : choice.notes)
         platform::debug("editor scale: %s", note.c_str());
     platform::debug("editor scale %d: %s", choice.scale, choice.reason.c_str());
