@@ -86,11 +86,16 @@ Stereo readStereo(const std::string& path) {
     return out;
 }
 
-// Runs a program with stdout and stderr going to `log`; the exit status, or -1.
-int run(const std::vector<std::string>& args, const std::string& log) {
+// Runs a program with stdout and stderr going to `log` and `env` ("NAME=value")
+// added to its environment; the exit status, or -1.
+int run(const std::vector<std::string>& args, const std::string& log, const std::vector<std::string>& env = {}) {
     const pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
+        for (const std::string& e : env) {
+            const size_t eq = e.find('=');
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
         const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             dup2(fd, 1);
@@ -142,6 +147,33 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
+// The probe's records in `dir`, one per instance; a record that cannot be
+// read counts as an instance whose blocks are unknown (blocks -1).
+std::vector<ProbeRecord> readProbe(const std::string& dir) {
+    std::vector<ProbeRecord> records;
+    if (!fs::is_directory(dir)) return records;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        ProbeRecord r;
+        r.file = entry.path().string();
+        std::istringstream fields(slurp(r.file));
+        std::map<std::string, long long> values;
+        std::string key;
+        long long value = 0;
+        while (fields >> key >> value) values[key] = value;
+        const auto get = [&](const char* k) { return values.count(k) ? values[k] : -1; };
+        r.blocks = get("blocks");
+        r.samples = get("samples");
+        r.unequalBlocks = get("unequal_blocks");
+        r.unequalSamples = get("unequal_samples");
+        r.firstUnequal = get("first_unequal");
+        r.largestBlock = get("largest_block");
+        r.accumulatingCalls = get("accumulating_calls");
+        r.threads = static_cast<int>(get("threads"));
+        records.push_back(r);
+    }
+    return records;
+}
+
 Render make(const Config& c) {
     Render r;
     r.input = makeInput();
@@ -151,7 +183,11 @@ Render make(const Config& c) {
     const std::string lv2Out = dir + "/ardour-lv2.wav", lv2Report = dir + "/lv2-report.txt";
     const std::string stampPath = dir + "/stamp";
 
-    std::vector<std::string> ardourArgs = {DAW_ARDOUR_RENDER, DAW_PLUGIN, in, ardourOut};
+    // Ardour loads the probe, which loads Trellisor.so and records its outputs.
+    const std::string probeDir = dir + "/probe";
+    const std::vector<std::string> probeEnv = {std::string("TRELLISOR_PROBE_PLUGIN=") + DAW_PLUGIN,
+                                               "TRELLISOR_PROBE_LOG=" + probeDir + "/record"};
+    std::vector<std::string> ardourArgs = {DAW_ARDOUR_RENDER, DAW_PROBE, in, ardourOut};
     std::string setList;
     for (const std::string& s : c.set) setList += (setList.empty() ? "" : ",") + s;
     if (!setList.empty()) ardourArgs.insert(ardourArgs.end(), {"--set", setList});
@@ -173,7 +209,7 @@ Render make(const Config& c) {
     lv2Args.insert(lv2Args.end(), {"--report", lv2Report, "--keep", dir + "/session-lv2"});
 
     const std::string luaSteps = fs::path(DAW_ARDOUR_RENDER).parent_path() / "render-session.lua";
-    std::string stamp = fileStamp(DAW_PLUGIN) + "\n" + fileStamp(DAW_ARDOUR_RENDER) + "\n" + fileStamp(luaSteps) + "\n" +
+    std::string stamp = fileStamp(DAW_PLUGIN) + "\n" + fileStamp(DAW_PROBE) + "\n" + fileStamp(DAW_ARDOUR_RENDER) + "\n" + fileStamp(luaSteps) + "\n" +
                         fileStamp(DAW_RENDERER) + "\ninput " + std::to_string(hashSamples(r.input)) + "\n";
     for (const std::string& a : ardourArgs) stamp += a + " ";
     stamp += "\n";
@@ -188,6 +224,7 @@ Render make(const Config& c) {
     }
 
     const bool cached = fs::exists(stampPath) && slurp(stampPath) == stamp && fs::exists(ardourOut) &&
+                        !readProbe(probeDir).empty() &&
                         (!withRenderer || fs::exists(rendererOut)) &&
                         (!c.lv2 || (fs::exists(lv2Out) && fs::exists(lv2Report)));
     if (!cached) {
@@ -196,8 +233,10 @@ Render make(const Config& c) {
         fs::remove(rendererOut);
         fs::remove(lv2Out);
         fs::remove(lv2Report);
+        fs::remove_all(probeDir);
+        fs::create_directories(probeDir);
         writeMono(in, r.input);
-        const int ardourStatus = run(ardourArgs, dir + "/ardour-render.log");
+        const int ardourStatus = run(ardourArgs, dir + "/ardour-render.log", probeEnv);
         if (ardourStatus != 0) {
             r.problem = "ardour-render exited with " + std::to_string(ardourStatus) + ":\n" +
                         tail(dir + "/ardour-render.log") + "--- session log:\n" + tail(dir + "/session/log.txt");
@@ -222,6 +261,7 @@ Render make(const Config& c) {
         }
         std::ofstream(stampPath) << stamp;
     }
+    r.probe = readProbe(probeDir);
     r.ardour = readStereo(ardourOut);
     if (r.ardour.rate == 0) {
         r.problem = "Ardour's export " + ardourOut + " is not a readable stereo file";

@@ -4,6 +4,9 @@
 // configuration also through the built LV2 bundle in Ardour, with a report
 // of what a reopened session shows of the plug-in.
 //
+// Ardour loads the VST 2 plug-in through the output probe, which records
+// what the plug-in wrote to its outputs in every block.
+//
 // An Ardour render takes tens of seconds, so each configuration is rendered
 // once and kept in the build tree together with a stamp of everything that
 // went into it (plug-in, tools, input samples, settings); later test
@@ -48,11 +51,24 @@ struct Stereo {
     size_t frames() const { return left.size(); }
 };
 
+// What the output probe (probe/OutputProbe.cpp) kept of one instance that
+// Ardour made of the VST 2 plug-in: the blocks the plug-in wrote, and those
+// whose two outputs did not hold the same samples.
+struct ProbeRecord {
+    std::string file;
+    long long blocks = 0, samples = 0, unequalBlocks = 0, unequalSamples = 0, firstUnequal = -1;
+    long long largestBlock = 0, accumulatingCalls = 0;
+    int threads = 0;
+};
+
 struct Render {
     bool ok = false;
     std::string problem;  // why not ok: exit status and the end of the logs
     std::vector<float> input;
     Stereo ardour;
+    // Every instance of the VST 2 plug-in in Ardour's processes (scanner,
+    // session, export), as the output probe recorded it.
+    std::vector<ProbeRecord> probe;
     Stereo renderer;  // empty for configurations with automation
     Stereo ardourLv2;  // the LV2 bundle in Ardour, for configurations with lv2
     // What ardour-render --report wrote after reopening the LV2 session:

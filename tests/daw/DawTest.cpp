@@ -43,8 +43,36 @@ static_assert(kSteadyFrom + kSteadyLength + 4096 <= daw::kInputLength);
 
 // ---------------------------------------------------------------------------
 // Every configuration renders in Ardour (and with the renderer), at full
-// length, with both channels identical. In CTest these tests make the renders
-// that the others read.
+// length, and the effect's two outputs carry the same samples. In CTest these
+// tests make the renders that the others read.
+//
+// The VST 2 effect runs in Ardour through the output probe, which compares
+// the two outputs of every block the plug-in wrote: that is the check of
+// what the plug-in controls, and it is exact. Ardour's export of those
+// outputs is compared too, but a difference there, with every block equal,
+// is Ardour's doing, told and not failed: in about 80 renders of the
+// "automation" configuration under load (Ardour 7.3, Debian 12) the channels
+// were equal every time, and in one parallel run they once differed in 38
+// samples, which could not be reproduced; the probe shows that the plug-in
+// wrote the same samples to both outputs in every block of every render
+// measured, so whatever parts them lies after the plug-in. Without the
+// probe's proof the export is held to equality. The renderer and the LV2
+// export (no probe) must have equal channels.
+
+// The samples where the two channels differ: how many, the first and the last.
+struct ChannelDifference {
+    size_t count = 0, first = 0, last = 0;
+};
+
+ChannelDifference channelDifference(const daw::Stereo& out) {
+    ChannelDifference d;
+    for (size_t i = 0; i < out.frames(); ++i) {
+        if (std::memcmp(&out.left[i], &out.right[i], sizeof(float)) == 0) continue;
+        if (d.count++ == 0) d.first = i;
+        d.last = i;
+    }
+    return d;
+}
 
 class DawRenders : public DawTest, public ::testing::WithParamInterface<std::string> {};
 
@@ -52,15 +80,42 @@ TEST_P(DawRenders, ExportHasTheInputsLengthAndTwoEqualChannels) {
     const daw::Render& r = renders(GetParam());
     ASSERT_TRUE(r.ok) << r.problem;
     const bool withRenderer = daw::config(GetParam()).automation.empty();
+
+    // The plug-in's own outputs, block by block, in every Ardour process.
+    ASSERT_FALSE(r.probe.empty()) << "the output probe recorded no instance of the plug-in in Ardour";
+    long long widest = 0;
+    bool everyBlockEqual = true;
+    for (const daw::ProbeRecord& p : r.probe) {
+        everyBlockEqual = everyBlockEqual && p.blocks >= 0 && p.unequalBlocks == 0;
+        SCOPED_TRACE(p.file);
+        EXPECT_GE(p.blocks, 0) << "an unreadable probe record";
+        EXPECT_EQ(p.unequalBlocks, 0) << "the plug-in wrote different samples to its two outputs: " << p.unequalSamples
+                                      << " samples in " << p.unequalBlocks << " of " << p.blocks
+                                      << " blocks, the first at sample " << p.firstUnequal << " of the instance";
+        EXPECT_EQ(p.accumulatingCalls, 0) << "Ardour called the accumulating entry, which is not the effect";
+        widest = std::max(widest, p.samples);
+    }
+    // One instance ran at least the whole export.
+    EXPECT_GE(widest, static_cast<long long>(daw::kInputLength)) << "the probe saw less than the export";
+
     for (const daw::Stereo* out : {&r.ardour, &r.renderer, &r.ardourLv2}) {
         if (out == &r.renderer && !withRenderer) continue;  // the renderer has no automation
         if (out == &r.ardourLv2 && !daw::config(GetParam()).lv2) continue;
         const char* who = out == &r.ardour ? "Ardour" : out == &r.renderer ? "trellisor-render" : "Ardour, LV2";
         EXPECT_EQ(out->rate, daw::kRate) << who;
         ASSERT_EQ(out->frames(), daw::kInputLength) << who;
-        size_t differ = 0;
-        for (size_t i = 0; i < out->frames(); ++i) differ += out->left[i] != out->right[i];
-        EXPECT_EQ(differ, 0u) << who << ": samples where the channels differ";
+        const ChannelDifference d = channelDifference(*out);
+        const bool probeSawTheWholeExport = everyBlockEqual && widest >= static_cast<long long>(daw::kInputLength);
+        if (out == &r.ardour && d.count > 0 && probeSawTheWholeExport) {
+            std::printf("%s: Ardour's export has %zu samples where the channels differ, from %zu to %zu, while the "
+                        "plug-in wrote the same samples to both outputs in every block (kept in the build tree)\n",
+                        GetParam().c_str(), d.count, d.first, d.last);
+            RecordProperty("ardour_channel_difference", std::to_string(d.count) + " samples from " +
+                                                            std::to_string(d.first) + " to " + std::to_string(d.last));
+        } else {
+            EXPECT_EQ(d.count, 0u) << who << ": samples where the channels differ, from " << d.first << " to "
+                                   << d.last;
+        }
         // Something was resynthesised at all.
         EXPECT_GT(signals::rms(out->left, kSteadyFrom, kSteadyFrom + kSteadyLength), 0.05) << who;
     }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -70,12 +71,19 @@ TEST(ArdourScannerTest, ReportsThePluginsIdentityAndBuses) {
 #endif
     TRELLISOR_REQUIRE_TOOLS("/usr/lib/ardour7/ardour-vst-scanner");
 
-    // A private HOME keeps the scanner's cache out of the user's own Ardour set-up.
+    // A private HOME and XDG folders (the scanner's cache follows
+    // XDG_CACHE_HOME when the caller has one) keep the scanner's cache out of
+    // the user's own Ardour set-up; removed when the test ends.
     char home[] = "/tmp/trellisor-scan-XXXXXX";
     ASSERT_NE(mkdtemp(home), nullptr);
+    struct RemoveHome {
+        const char* path;
+        ~RemoveHome() { std::filesystem::remove_all(path); }
+    } removeHome{home};
     int status = 0;
-    const std::string output = run(std::string("HOME='") + home + "' LD_LIBRARY_PATH=/usr/lib/ardour7 " + kScanner +
-                                       " -f -v '" + TRELLISOR_PLUGIN_PATH + "' 2>&1",
+    const std::string output = run(std::string("HOME='") + home + "' XDG_CACHE_HOME='" + home + "/.cache' XDG_CONFIG_HOME='" +
+                                       home + "/.config' LD_LIBRARY_PATH=/usr/lib/ardour7 " + kScanner + " -f -v '" +
+                                       TRELLISOR_PLUGIN_PATH + "' 2>&1",
                                    status);
     ASSERT_EQ(status, 0) << output;
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -32,18 +33,30 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long a wait for jalv, JACK or GTK may last before the test fails: long
+// enough for a loaded machine; every wait ends as soon as its state is seen.
+constexpr int kPatienceSeconds = 60;
+
 // Room for jalv's window around the editor at 2x, doubled by GTK.
 trellisor::test::XvfbServer& xserver() {
     return trellisor::test::XvfbServer::shared({.width = 1280, .height = 1024});
 }
 
-// A child process with extra environment entries; stopped by its process
-// id when the object goes.
+// A child process whose environment is the test's with `env` ("NAME=value")
+// in place of the entries of the same names; stopped by its process id when
+// the object goes. (Appending would not do: getenv answers the first entry
+// of a name, so the caller's HOME or LV2_PATH would win.)
 class Child {
 public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+        const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
         std::vector<std::string> all;
-        for (char** e = environ; *e != nullptr; ++e) all.emplace_back(*e);
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const bool replaced = std::any_of(env.begin(), env.end(),
+                                              [&](const std::string& o) { return nameOf(o) == nameOf(entry); });
+            if (!replaced) all.push_back(entry);
+        }
         all.insert(all.end(), env.begin(), env.end());
         std::vector<char*> args, envp;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -126,12 +139,16 @@ public:
             problem = "jackd did not start";
             return;
         }
-        if (std::system(("jack_wait -s '" + server + "' -w -t 10 > /dev/null").c_str()) != 0) {
+        if (std::system(("jack_wait -s '" + server + "' -w -t " + std::to_string(kPatienceSeconds) + " > /dev/null")
+                            .c_str()) != 0) {
             problem = "the JACK server " + server + " did not come up";
             return;
         }
+        // jalv and GTK read their settings from the test's own HOME and XDG
+        // folders, never the user's.
         std::vector<std::string> all = {"JACK_DEFAULT_SERVER=" + server, "LV2_PATH=" TRELLISOR_LV2_FOLDER,
-                                        "HOME=" + work};
+                                        "HOME=" + work, "XDG_CONFIG_HOME=" + work + "/.config",
+                                        "XDG_CACHE_HOME=" + work + "/.cache", "XDG_DATA_HOME=" + work + "/.local/share"};
         all.insert(all.end(), env.begin(), env.end());
         jalv = std::make_unique<Child>(std::vector<std::string>{"jalv.gtk3", "urn:kestova:trellisor"}, all);
         if (!jalv->running()) problem = "jalv.gtk3 did not start";
@@ -149,22 +166,30 @@ private:
 };
 
 // The editor's window: the first below the root fixed at width x height,
-// waited for up to 20 s.
+// waited for up to kPatienceSeconds.
 xcb_window_t waitForEditor(xcb_connection_t* c, int width, int height) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_window_t editor = 0;
-    for (int i = 0; i < 200 && !editor; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kPatienceSeconds);
+    xcb_window_t editor = findFixed(c, root, width, height);
+    while (!editor && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(100ms);
         editor = findFixed(c, root, width, height);
-        if (!editor) std::this_thread::sleep_for(100ms);
     }
     return editor;
 }
 
-std::string freshWork(const char* name) {
-    const std::string work = ::testing::TempDir() + name;
-    EXPECT_EQ(std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str()), 0);
-    return work;
-}
+// A work folder of this test process alone (HOME for jalv, the headless
+// pictures), removed when the test ends.
+struct WorkFolder {
+    explicit WorkFolder(const char* name)
+        : path(::testing::TempDir() + name + "-" + std::to_string(getpid())) {
+        EXPECT_EQ(std::system(("rm -rf '" + path + "' && mkdir -p '" + path + "'").c_str()), 0);
+    }
+    ~WorkFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const std::string path;
+};
 
 TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
 #ifdef LV2_TESTS_SANITIZED
@@ -172,8 +197,10 @@ TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
 #endif
     TRELLISOR_REQUIRE_TOOLS("Xvfb", "jalv.gtk3", "jackd", "jack_wait");
     ASSERT_TRUE(xserver().available()) << xserver().reason();
-    const std::string work = freshWork("lv2-jalv");
-    JalvSession session(work, {});
+    const WorkFolder folder("lv2-jalv");
+    const std::string& work = folder.path;
+    // GTK at its own scale, whatever the caller's environment says.
+    JalvSession session(work, {"GDK_SCALE=1"});
     ASSERT_EQ(session.problem, "");
 
     Connection connection;
@@ -181,11 +208,11 @@ TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
     ASSERT_FALSE(xcb_connection_has_error(c));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_window_t editor = waitForEditor(c, 203, 250);
-    ASSERT_NE(editor, 0u) << "no editor window in jalv within 20 s";
+    ASSERT_NE(editor, 0u) << "no editor window in jalv within " << kPatienceSeconds << " s";
 
     // The defaults, as jalv sends them to the UI.
     const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + 7);
-    EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(defaults, work), 10), 0u)
+    EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(defaults, work), kPatienceSeconds), 0u)
         << "jalv's editor differs from the headless editor";
 
     // The Regen handle dragged up to 0.75 (the gesture table's drag), with
@@ -198,7 +225,7 @@ TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
     input.perform(gestures::tapThenDrag());
     std::vector<float> dragged = defaults;
     dragged[1] = 0.75f;
-    EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(dragged, work), 10), 0u)
+    EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(dragged, work), kPatienceSeconds), 0u)
         << "after the drag the editor does not show Regen at 0.75";
 }
 
@@ -213,7 +240,8 @@ TEST(Jalv, AtGdkScale2On192DpiTheEditorIsDrawnOnceAt2xInABoxOfItsSize) {
     struct BackTo96 {
         ~BackTo96() { XvfbServer::setResources(xserver().display(), XvfbServer::xftDpiResource(96)); }
     } backTo96;
-    const std::string work = freshWork("lv2-jalv-2x");
+    const WorkFolder folder("lv2-jalv-2x");
+    const std::string& work = folder.path;
     JalvSession session(work, {"GDK_SCALE=2"});
     ASSERT_EQ(session.problem, "");
 
@@ -221,7 +249,7 @@ TEST(Jalv, AtGdkScale2On192DpiTheEditorIsDrawnOnceAt2xInABoxOfItsSize) {
     xcb_connection_t* c = connection.c;
     ASSERT_FALSE(xcb_connection_has_error(c));
     const xcb_window_t editor = waitForEditor(c, 406, 500);
-    ASSERT_NE(editor, 0u) << "no editor window of 406 x 500 in jalv within 20 s";
+    ASSERT_NE(editor, 0u) << "no editor window of 406 x 500 in jalv within " << kPatienceSeconds << " s";
     xcb_get_geometry_reply_t* ours = xcb_get_geometry_reply(c, xcb_get_geometry(c, editor), nullptr);
     ASSERT_NE(ours, nullptr);
     EXPECT_EQ(ours->width, 406);
@@ -233,7 +261,9 @@ TEST(Jalv, AtGdkScale2On192DpiTheEditorIsDrawnOnceAt2xInABoxOfItsSize) {
     const xcb_window_t box = tree->parent;
     std::free(tree);
     xcb_get_geometry_reply_t* host = nullptr;
-    for (int i = 0; i < 50; ++i) {   // GTK settles the box's size after mapping it
+    // GTK settles the box's size after mapping it.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(kPatienceSeconds);
+    while (std::chrono::steady_clock::now() < settled) {
         std::free(host);
         host = xcb_get_geometry_reply(c, xcb_get_geometry(c, box), nullptr);
         if (host && host->width == 406 && host->height == 500) break;
@@ -245,7 +275,7 @@ TEST(Jalv, AtGdkScale2On192DpiTheEditorIsDrawnOnceAt2xInABoxOfItsSize) {
     std::free(host);
 
     const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + 7);
-    EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(defaults, work, 2), 10), 0u)
+    EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(defaults, work, 2), kPatienceSeconds), 0u)
         << "jalv's editor differs from the headless editor at 2x";
 }
 

@@ -265,10 +265,13 @@ elseif(MODE STREQUAL "scanner")
   find_package_file(deb)
   unpack("${deb}" "${ROOT}")
   set(plugin "${ROOT}/usr/lib/vst/Trellisor.so")
-  # A private HOME: the scanner writes its cache there, not into the user's.
+  # A private HOME and XDG folders (the scanner's cache follows
+  # XDG_CACHE_HOME when the caller has one): the scanner writes its cache
+  # there, not into the user's.
   file(MAKE_DIRECTORY "${ROOT}/home")
   get_filename_component(libdir "${SCANNER}" DIRECTORY)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${ROOT}/home" "LD_LIBRARY_PATH=${libdir}"
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${ROOT}/home" "XDG_CACHE_HOME=${ROOT}/home/.cache"
+                          "XDG_CONFIG_HOME=${ROOT}/home/.config" "LD_LIBRARY_PATH=${libdir}"
                           "${SCANNER}" -f -v "${plugin}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
   message("${output}")

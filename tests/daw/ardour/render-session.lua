@@ -108,8 +108,20 @@ local function prepare(rate, samples, manifest_path)
 	end
 	track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
 	session:disable_record(false, false)
-	-- Give the butler a moment to close the take's files.
-	ARDOUR.LuaAPI.usleep(300000)
+	-- The take becomes a region once the butler has closed its files: wait
+	-- for one region holding the whole take (a loaded machine takes longer).
+	local function region_count()
+		local count = 0
+		for _ in track:playlist():region_list():iter() do count = count + 1 end
+		return count
+	end
+	if not wait_until(function()
+		if region_count() ~= 1 then return false end
+		return the_region(track):length():samples() >= samples
+	end, 60) then
+		fail(1, string.format("the take did not become one region of %d samples within 60 s (%d regions)",
+			samples, region_count()))
+	end
 
 	local region = the_region(track)
 	if region:position():samples() ~= 0 or region:start():samples() ~= 0 then
