@@ -46,6 +46,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long a wait for what the plug-in or the server must do gives up. Every
+// wait returns as soon as it sees what it waits for, so passing runs never
+// wait this long; the figure is for a loaded machine and the sanitizers.
+constexpr auto kPatience = 20s;
+
+// Polls until done() holds or kPatience passes; answers done()'s last word.
+bool pollUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
 // ------------------------------------------------------------- the X server
 
 // The window tests' server, started on first use, DISPLAY pointing at it;
@@ -59,16 +76,15 @@ trellisor::test::XvfbServer& xserver() {
 // The host is the shared recording one (FakeHost.h); the tests read the
 // gestures' calls from it: begin edit, automate and end edit.
 
-// Waits up to two seconds for a recorded call with this opcode (and value,
+// Waits (kPatience at most) for a recorded call with this opcode (and value,
 // when given); the plug-in handles the pointer only at its next idle.
 bool waitForCall(int32_t opcode, int32_t index, float opt = -1.0f) {
-    for (int i = 0; i < 200; ++i) {
+    return pollUntil([&] {
         for (const HostCall& c : FakeHost::filtered({audioMasterAutomate, audioMasterBeginEdit, audioMasterEndEdit}))
             if (c.opcode == opcode && c.index == index && (opt < 0.0f || c.opt == opt))
                 return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
+        return false;
+    });
 }
 
 // The gestures' calls since the last take.
@@ -185,26 +201,32 @@ protected:
         out.swap(forwarded);
         return out;
     }
-    // Waits up to two seconds for the host to have forwarded a press of keysym.
+    // Waits (kPatience at most) for the host to have forwarded a press of
+    // keysym.
     bool waitForForwarded(uint32_t keysym) {
-        for (int i = 0; i < 200; ++i) {
-            {
-                std::lock_guard<std::mutex> lock(keysMutex);
-                for (const ForwardedKey& k : forwarded)
-                    if (k.keysym == keysym && k.down)
-                        return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        return pollUntil([&] {
+            std::lock_guard<std::mutex> lock(keysMutex);
+            for (const ForwardedKey& k : forwarded)
+                if (k.keysym == keysym && k.down)
+                    return true;
+            return false;
+        });
     }
 
     void openEditor() {
         ASSERT_EQ(dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(hostWindow))), 1);
         ui->idling = true;
-        waitIdles(6);
+        ASSERT_TRUE(waitIdles(6)) << kStarved;
     }
-    void waitIdles(long count) { ui->waitIdles(count); }
+    // Waits until count more idles of the host have run (UiThread). Once a
+    // wait has failed, the later ones answer false at once, so that the
+    // rest of a table of cases fails quickly instead of waiting again.
+    [[nodiscard]] bool waitIdles(long count) {
+        starved = starved || !ui->waitIdles(count);
+        return !starved;
+    }
+    static constexpr const char* kStarved = "the host's idles did not run: its UI thread is stuck or starved";
+    bool starved = false;
 
     // XTest input at frame coordinates (the host window sits at the origin).
     void moveTo(int x, int y) {
@@ -235,7 +257,7 @@ protected:
         button(true);
         EXPECT_TRUE(waitForCall(opcode, index)) << "no answer to the press at " << x << ", " << y;
         button(false);
-        waitIdles(3);
+        ASSERT_TRUE(waitIdles(3)) << kStarved;
     }
     float parameter(int32_t index) { return effect->getParameter(effect, index); }
 
@@ -258,6 +280,18 @@ protected:
         }
         free(image);
         return pixels;
+    }
+    // A screenshot once shows(shot) holds, or the last one after kPatience:
+    // the plug-in draws on a connection of its own, which a round trip on
+    // the test's does not order, so what its idles drew may reach the
+    // screen a little later.
+    std::vector<uint32_t> screenshotOnce(const std::function<bool(const std::vector<uint32_t>&)>& shows) {
+        std::vector<uint32_t> shot;
+        pollUntil([&] {
+            shot = screenshot();
+            return shot.size() == size_t(width) * size_t(height) && shows(shot);
+        });
+        return shot;
     }
 
     // Whether the handle picture's non-white pixels show with its top-left
@@ -310,7 +344,7 @@ TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
     moveTo(133, 121);
     ASSERT_TRUE(waitForCall(audioMasterAutomate, 1, 0.75f)) << "the drag did not arrive";
     button(false);
-    waitIdles(3);
+    ASSERT_TRUE(waitIdles(3)) << kStarved;
     auto calls = takeCalls();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front().opcode, audioMasterBeginEdit);
@@ -352,8 +386,8 @@ TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
     ASSERT_NE(freqHandle, nullptr);
     ASSERT_NE(regenHandle, nullptr);
     effect->setParameter(effect, 0, 0.2f);
-    waitIdles(3);
-    auto shot = screenshot();
+    ASSERT_TRUE(waitIdles(3)) << kStarved;
+    auto shot = screenshotOnce([&](const auto& s) { return handleShowsAt(s, *freqHandle, 72, 87 + 83); });
     ASSERT_EQ(shot.size(), size_t(width) * size_t(height));
     EXPECT_TRUE(handleShowsAt(shot, *freqHandle, 72, 87 + 83)) << "FreqNudge at 0.2";
     EXPECT_FALSE(handleShowsAt(shot, *freqHandle, 72, 87 + 52)) << "no longer at the middle";
@@ -365,7 +399,7 @@ TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
     EXPECT_TRUE(waitForCall(audioMasterAutomate, 0, 0.5f));
     button(false);
     key(0xffe3, false);
-    waitIdles(3);
+    ASSERT_TRUE(waitIdles(3)) << kStarved;
     calls = takeCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].opcode, audioMasterAutomate);
@@ -385,7 +419,7 @@ TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
     key(0x20, true);     // Space
     key(0x20, false);
     EXPECT_TRUE(waitForForwarded(0x20)) << "Space did not reach the host's window";
-    waitIdles(3);
+    ASSERT_TRUE(waitIdles(3)) << kStarved;
     calls = takeCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FLOAT_EQ(calls[0].opt, 0.95f);
@@ -399,7 +433,9 @@ TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
     EXPECT_EQ(keys[3].answer, 0);
 
     // The screen: Regen's handle top at row 87 + trunc(0.25 x 104) = 113.
-    shot = screenshot();
+    shot = screenshotOnce([&](const auto& s) {
+        return handleShowsAt(s, *regenHandle, 124, 87 + 26) && handleShowsAt(s, *freqHandle, 72, 87 + 52);
+    });
     EXPECT_TRUE(handleShowsAt(shot, *regenHandle, 124, 87 + 26));
     EXPECT_FALSE(handleShowsAt(shot, *regenHandle, 124, 87 + 78)) << "gone from its start";
     EXPECT_TRUE(handleShowsAt(shot, *freqHandle, 72, 87 + 52)) << "FreqNudge back at the middle";
@@ -425,23 +461,34 @@ int childWindows(xcb_connection_t* conn, xcb_window_t window) {
     return n;
 }
 
+// The number of children of window once it is expected, or the last number
+// read when kPatience passes. The plug-in creates and destroys its window on
+// a connection of its own, and its close destroys and disconnects without
+// waiting for the server; a round trip on the test's connection does not
+// order the other connection's requests, so the count is read until it
+// settles.
+int childWindowsOnceThereAre(xcb_connection_t* conn, xcb_window_t window, int expected) {
+    int n = -1;
+    pollUntil([&] { return (n = childWindows(conn, window)) == expected; });
+    return n;
+}
+
 TEST_F(EditorWindow, HundredOpenCloseCyclesLeaveNothingBehind) {
     auto cycle = [this] {
         ASSERT_EQ(dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(hostWindow))), 1);
-        EXPECT_EQ(childWindows(conn, hostWindow), 1);
+        ASSERT_EQ(childWindowsOnceThereAre(conn, hostWindow, 1), 1) << "the editor is not the one child";
         dispatch(effEditIdle);
         dispatch(effEditIdle);
         dispatch(effEditClose);
-        sync();
-        EXPECT_EQ(childWindows(conn, hostWindow), 0);
+        ASSERT_EQ(childWindowsOnceThereAre(conn, hostWindow, 0), 0) << "the editor's window outlives its close";
     };
     FakeHost::recording = false;  // the host's log would count as heap growth
-    cycle();   // fonts and pictures are loaded once per process
+    ASSERT_NO_FATAL_FAILURE(cycle());   // fonts and pictures are loaded once per process
     const int descriptors = openDescriptors();
     const int rootWindows = childWindows(conn, screen->root);
     const size_t heap = mallinfo2().uordblks;
     for (int i = 0; i < 100; ++i)
-        cycle();
+        ASSERT_NO_FATAL_FAILURE(cycle()) << "cycle " << i;
     EXPECT_EQ(openDescriptors(), descriptors) << "display connections are closed";
     EXPECT_EQ(childWindows(conn, screen->root), rootWindows);
     const size_t grown = mallinfo2().uordblks > heap ? mallinfo2().uordblks - heap : 0;
@@ -473,7 +520,7 @@ TEST_F(EditorWindow, HostWindowDestroyedBeforeCloseIsSurvived) {
     xcb_map_window(conn, hostWindow);
     sync();
     openEditor();
-    EXPECT_EQ(childWindows(conn, hostWindow), 1);
+    EXPECT_EQ(childWindowsOnceThereAre(conn, hostWindow, 1), 1);
 }
 
 // ------------------------------------------------------------- the gesture table
@@ -509,13 +556,16 @@ protected:
             adapter->setParameter(i, gestures::kDefaults[i]);
         for (const auto& [index, value] : preset)
             adapter->setParameter(index, value);
-        waitIdles(3);
+        ASSERT_TRUE(waitIdles(3)) << kStarved;
         adapter->takeHeard();
     }
     gestures::Outcome perform(const std::vector<gestures::Action>& actions) {
         gestures::XTestInput input(conn, 0, 0, scale);
         input.perform(actions, [this] { xcb_destroy_window(conn, hostWindow); });
-        waitIdles(4);
+        // perform answers a value, so the assertion sits in a lambda: the
+        // failure is fatal for the test, and the outcome read after it
+        // fails the case as well.
+        [&] { ASSERT_TRUE(waitIdles(4)) << kStarved; }();
         return adapter->outcome();
     }
     std::unique_ptr<Vst2GestureAdapter> adapter;
@@ -537,9 +587,7 @@ TEST_P(EditorWindowGestures, TheHostWindowDestroyedBetweenPressAndReleaseEndsThe
     EXPECT_EQ(out.parameters[1], 0.5f);
     EXPECT_FALSE(out.heard.empty());
     EXPECT_TRUE(gestures::bracketsBalance(out.heard)) << gestures::describe(out.heard);
-    const long before = ui->idles;
-    waitIdles(3);
-    EXPECT_GE(ui->idles, before + 3) << "the host's idle no longer comes back";
+    ASSERT_TRUE(waitIdles(3)) << "the host's idle no longer comes back";
     EXPECT_EQ(dispatch(effEditClose), 0);
 }
 
@@ -579,6 +627,8 @@ TEST_F(EditorWindow, TheSizeAnsweredAndTheWindowOpenedFollowTheScreenAndTheUsers
     using Entry = AEffect* (*)(audioMasterCallback);
     auto entry = reinterpret_cast<Entry>(dlsym(module, "VSTPluginMain"));
     const std::vector<float> defaults(gestures::kDefaults, gestures::kDefaults + 7);
+    const testsupport::ScratchDir work;
+    ASSERT_FALSE(work.path().empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("resources \"") + c.resources + "\", TRELLISOR_SCALE " +
                      (c.userScale ? c.userScale : "unset"));
@@ -618,14 +668,14 @@ TEST_F(EditorWindow, TheSizeAnsweredAndTheWindowOpenedFollowTheScreenAndTheUsers
         EXPECT_EQ(g->height, h);
         free(g);
         // Drawn: the headless editor at that scale, to the pixel.
-        const testsupport::Pixels expected = testsupport::headlessEditor(defaults, ::testing::TempDir(), c.scale);
+        const testsupport::Pixels expected = testsupport::headlessEditor(defaults, work.path(), c.scale);
+        // The host idles until the window shows the editor (kPatience at most).
         size_t differing = size_t(-1);
-        for (int i = 0; i < 100 && differing != 0; ++i) {
+        pollUntil([&] {
             e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
             differing = testsupport::differingPixels(testsupport::windowPixels(conn, parent, w, h), expected);
-            if (differing != 0)
-                std::this_thread::sleep_for(20ms);
-        }
+            return differing == 0;
+        });
         EXPECT_EQ(differing, 0u) << "the window is not the headless editor at scale " << c.scale;
         e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
         e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);

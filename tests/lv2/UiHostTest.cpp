@@ -58,6 +58,21 @@ trellisor::test::XvfbServer& xserver() {
     return trellisor::test::XvfbServer::shared({.width = 1024, .height = 768});
 }
 
+// How long a wait for what the UI or the server must do gives up. Every wait
+// returns as soon as it sees what it waits for, so passing runs never wait
+// this long; the figure is for a loaded machine and the sanitizers.
+constexpr auto kPatience = 30s;
+
+// Polls until done() holds or kPatience passes; answers done()'s last word.
+bool pollUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 // What reached the host from the UI, in order.
 struct Event {
     enum Kind { kWrite, kGrab, kUngrab } kind;
@@ -300,26 +315,39 @@ protected:
     void openUi() {
         ASSERT_NE(instantiate(reinterpret_cast<void*>(uintptr_t(parent))), nullptr);
         ui->idling = true;
-        waitIdles(6);
+        ASSERT_TRUE(waitIdles(6)) << kStarved;
     }
-    void waitIdles(long count) { ui->waitIdles(count); }
+    // Waits until count more idles of the host have run (UiThread). Once a
+    // wait has failed, the later ones answer false at once, so that the
+    // rest of a table of cases fails quickly instead of waiting again.
+    [[nodiscard]] bool waitIdles(long count) {
+        starved = starved || !ui->waitIdles(count);
+        return !starved;
+    }
+    static constexpr const char* kStarved = "the host's idles did not run: its UI thread is stuck or starved";
+    bool starved = false;
     void reset(const std::vector<std::pair<int, float>>& preset = {}) {
         for (int i = 0; i < kNumRealParams; ++i) adapter->setParameter(i, gestures::kDefaults[i]);
         for (const auto& [index, value] : preset) adapter->setParameter(index, value);
-        waitIdles(3);
+        ASSERT_TRUE(waitIdles(3)) << kStarved;
         adapter->takeHeard();
     }
     gestures::Outcome perform(const std::vector<gestures::Action>& actions) {
         gestures::XTestInput input(conn);
         input.perform(actions, [this] { xcb_destroy_window(conn, parent); });
-        waitIdles(4);
+        // perform answers a value, so the assertion sits in a lambda: the
+        // failure is fatal for the test, and the outcome read after it
+        // fails the case as well.
+        [&] { ASSERT_TRUE(waitIdles(4)) << kStarved; }();
         return adapter->outcome();
     }
-    std::string work() {
-        const std::string dir = ::testing::TempDir() + "lv2-ui-host";
-        std::system(("mkdir -p '" + dir + "'").c_str());
-        return dir;
+    // The folder of this test's headless pictures: its own (mkdtemp), made
+    // at the first use and removed with the fixture.
+    const std::string& work() {
+        if (!scratch) scratch.emplace("trellisor-lv2-ui-host");
+        return scratch->path();
     }
+    std::optional<testsupport::ScratchDir> scratch;
 
     void* module = nullptr;
     const LV2UI_Descriptor* descriptor = nullptr;
@@ -363,11 +391,18 @@ TEST_P(UiHost, PortEventsMoveTheControlsAndWriteNothingBack) {
         descriptor->port_event(host.handle, kFirstControl + 1, 2, 0, &loud);             // a short buffer
         descriptor->port_event(host.handle, kNumPorts + 3, sizeof loud, 0, &loud);        // no such port
     });
-    waitIdles(4);
+    ASSERT_TRUE(waitIdles(4)) << kStarved;
     const testsupport::Pixels expected = testsupport::headlessEditor(values, work());
-    const testsupport::Pixels shown = testsupport::windowPixels(conn, parent, 203, 250);
     ASSERT_EQ(expected.width, 203);
-    EXPECT_EQ(testsupport::differingPixels(shown, expected), 0u) << "the window differs from the headless editor";
+    // The UI draws on a connection of its own, which a round trip on the
+    // test's does not order: what its idles drew may reach the screen a
+    // little later, so the window is read until it shows the editor.
+    size_t differing = size_t(-1);
+    pollUntil([&] {
+        differing = testsupport::differingPixels(testsupport::windowPixels(conn, parent, 203, 250), expected);
+        return differing == 0;
+    });
+    EXPECT_EQ(differing, 0u) << "the window differs from the headless editor";
     EXPECT_TRUE(host.take().empty()) << "port events are never written back";
 }
 
@@ -429,9 +464,7 @@ TEST_P(UiHost, TheParentDestroyedWhileAControlIsHeldIsSurvived) {
     reset();
     const gestures::Outcome out = perform(gestures::destroyedWhileHeld());
     EXPECT_TRUE(gestures::bracketsBalance(out.heard)) << gestures::describe(out.heard);
-    const long before = ui->idles;
-    waitIdles(3);
-    EXPECT_GE(ui->idles, before + 3) << "the idle no longer comes back";
+    ASSERT_TRUE(waitIdles(3)) << "the idle no longer comes back";
     closeUi();
 }
 
@@ -533,13 +566,14 @@ TEST_P(UiHostLife, TheSizeToldAndTheWindowFollowTheScaleFactorAndTheScreen) {
         EXPECT_EQ(g->height, 250 * c.scale);
         std::free(g);
         const testsupport::Pixels expected = testsupport::headlessEditor(defaults, work(), c.scale);
+        // The host idles until the window shows the editor (kPatience at most).
         size_t differing = size_t(-1);
-        for (int i = 0; i < 100 && differing != 0; ++i) {
+        pollUntil([&] {
             ui->call([&] { idleOnce(); });
             differing = testsupport::differingPixels(testsupport::windowPixels(conn, own, 203 * c.scale, 250 * c.scale),
                                                      expected);
-            if (differing != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return differing == 0;
+        });
         EXPECT_EQ(differing, 0u) << "the window is not the headless editor at scale " << c.scale;
         closeUi();
         xcb_destroy_window(conn, own);

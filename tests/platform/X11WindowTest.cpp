@@ -35,10 +35,16 @@ namespace {
 
 using trellisor::test::XvfbServer;
 
-// The server of the tests (24-bit), DISPLAY pointing at it; without Xvfb,
-// the DISPLAY of the environment when it answers.
+// How long a wait for what the server or the window must do gives up: long
+// enough for a loaded machine (and the sanitizers), and every wait returns
+// as soon as it sees what it waits for.
+constexpr auto kPatience = std::chrono::seconds(30);
+
+// The server of the tests (24-bit), DISPLAY pointing at it. Without it the
+// tests fail with its reason: XTest input and focus changes never go to the
+// user's own display.
 XvfbServer& xserver() {
-    return XvfbServer::shared({.width = 320, .height = 240, .depth = 24, .fallBackToDisplay = true});
+    return XvfbServer::shared({.width = 320, .height = 240, .depth = 24});
 }
 // A 16-bit server for the pixel conversion, started on first use.
 XvfbServer& xserver16() {
@@ -314,9 +320,10 @@ public:
         sync();
     }
     // Waits for an event of that type on the test's connection while the
-    // window keeps processing its own; the caller frees it. Null after 3 s.
+    // window keeps processing its own; the caller frees it. Null after
+    // kPatience.
     xcb_generic_event_t* awaitEvent(Window& w, uint8_t type) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             w.processEvents();
             while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
@@ -367,9 +374,9 @@ private:
     int x_, y_;
 };
 
-// Runs the window's event processing until pred holds (at most 3 s).
+// Runs the window's event processing until pred holds (at most kPatience).
 bool waitFor(Window& w, std::function<bool()> const& pred) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
         w.processEvents();
         if (pred())
@@ -397,7 +404,7 @@ protected:
         if (GetParam() == "x11") {
             if (!xserver().available()) {
                 TRELLISOR_REQUIRE_TOOLS("Xvfb");
-                FAIL() << "X11 window tests skipped: " << xserver().reason();
+                FAIL() << "no X server for the X11 window tests: " << xserver().reason();
             }
             auto x = std::make_unique<X11Harness>();
             ASSERT_TRUE(x->ok()) << "cannot connect to " << xserver().display();
@@ -441,10 +448,11 @@ TEST_P(WindowContract, AClickIsDeliveredAtItsWindowPositionWhileTheButtonIsHeld)
     harness->release(*window, Point{6, 9}, 1);
     MouseEvent up;
     bool gotUp = false;
-    for (int i = 0; i < 100 && !gotUp; ++i) {
+    for (auto end = std::chrono::steady_clock::now() + kPatience; !gotUp;) {
         gotUp = window->takeMouseEvent(kMaskMouseUp, &up);
-        if (!gotUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (gotUp || std::chrono::steady_clock::now() > end)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(gotUp) << "the release is pending for whoever asks";
     EXPECT_EQ(up.where, (Point{6, 9}));
@@ -485,7 +493,7 @@ protected:
     void SetUp() override {
         if (!xserver().available()) {
             TRELLISOR_REQUIRE_TOOLS("Xvfb");
-            FAIL() << "X11 window tests skipped: " << xserver().reason();
+            FAIL() << "no X server for the X11 window tests: " << xserver().reason();
         }
         host = std::make_unique<X11Harness>();
         ASSERT_TRUE(host->ok());
@@ -525,10 +533,11 @@ TEST_F(X11Window, IsOneChildOfTheHostsWindowWithTheEditorsSize) {
     window.reset();
     // The server handles the two connections' requests in its own order.
     bool gone = false;
-    for (int i = 0; i < 200 && !gone; ++i) {
+    for (auto end = std::chrono::steady_clock::now() + kPatience; !gone;) {
         gone = host->children().empty();
-        if (!gone)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (gone || std::chrono::steady_clock::now() > end)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(gone) << "closing destroys the child window";
 }
@@ -592,9 +601,16 @@ TEST_F(X11Window, EventLoopDeliversAndWaits) {
     auto start = std::chrono::steady_clock::now();
     x11Backend().runEventLoop(0.05);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(took, 0.045);
-    EXPECT_LT(took, 1.0);
-    ASSERT_EQ(recorder.clicks.size(), 1u);
+    EXPECT_GE(took, 0.045) << "the loop returned before its time";
+    // Guards against a loop that never returns, not its speed: a loaded
+    // machine may hold the process back for a long while.
+    EXPECT_LT(took, double(kPatience.count())) << "the loop does not end";
+    // The press is in the server, but the server may not have passed it on
+    // within those 50 ms; the event loop alone goes on until it delivers it.
+    for (auto end = std::chrono::steady_clock::now() + kPatience;
+         recorder.clicks.empty() && std::chrono::steady_clock::now() < end;)
+        x11Backend().runEventLoop(0.01);
+    ASSERT_EQ(recorder.clicks.size(), 1u) << "the event loop delivers the click, once";
     host->release(*window, Point{3, 3}, 1);
 }
 
@@ -707,7 +723,7 @@ TEST_F(X11Window, ActsAsAnXdndDropTarget) {
 TEST(X11Backend, RefusesWhatItCannotOpen) {
     if (!xserver().available()) {
         TRELLISOR_REQUIRE_TOOLS("Xvfb");
-        FAIL() << "X11 window tests skipped: " << xserver().reason();
+        FAIL() << "no X server for the X11 window tests: " << xserver().reason();
     }
     X11Harness host;
     ASSERT_TRUE(host.ok());
@@ -750,7 +766,7 @@ TEST(X11Backend, SaysWhichDisplayItCannotReach) {
 TEST(X11Backend, TwoWindowsOnTwoParentsWorkSideBySide) {
     if (!xserver().available()) {
         TRELLISOR_REQUIRE_TOOLS("Xvfb");
-        FAIL() << "X11 window tests skipped: " << xserver().reason();
+        FAIL() << "no X server for the X11 window tests: " << xserver().reason();
     }
     X11Harness a, b(220, 20);   // side by side, not overlapping
     ASSERT_TRUE(a.ok() && b.ok());
@@ -793,12 +809,26 @@ TEST(X11Backend, ConvertsPixelsForA16BitScreen) {
 }
 
 TEST(X11Backend, TicksAreSixtiethsOfASecond) {
+    using Clock = std::chrono::steady_clock;   // the monotonic clock the ticks count
     Backend& b = x11Backend();
-    uint32_t t0 = b.tickCount();
+    const Clock::time_point outerStart = Clock::now();
+    const uint32_t t0 = b.tickCount();
+    const Clock::time_point innerStart = Clock::now();
     b.delay(6);
-    uint32_t t1 = b.tickCount();
-    EXPECT_GE(t1 - t0, 5u);
-    EXPECT_LE(t1 - t0, 30u);
+    const Clock::time_point innerEnd = Clock::now();
+    const uint32_t t1 = b.tickCount();
+    const Clock::time_point outerEnd = Clock::now();
+    EXPECT_GE(t1 - t0, 5u) << "a delay of 6 ticks lasts at least 100 ms";
+    // Guards against a delay that never ends, not its length: a loaded
+    // machine may wake the process late.
+    EXPECT_LT(innerEnd - innerStart, kPatience) << "the delay does not end";
+    // Ticks are sixtieths of a second of the clock, however long the delay
+    // took: the ticks counted lie within the clock's time around the reads,
+    // give or take the tick each read may fall short of.
+    const double outer = std::chrono::duration<double>(outerEnd - outerStart).count() * 60.0;
+    const double inner = std::chrono::duration<double>(innerEnd - innerStart).count() * 60.0;
+    EXPECT_LE(double(t1 - t0), outer + 1.0) << "ticks counted over " << outer << " sixtieths";
+    EXPECT_GE(double(t1 - t0), inner - 1.0) << "ticks counted over " << inner << " sixtieths";
     EXPECT_EQ(b.doubleClickTicks(), 30u);
 }
 

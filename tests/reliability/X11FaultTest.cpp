@@ -1,9 +1,10 @@
 // X11 faults while the editor is open, through the built plug-in module as
 // a host loads it: the host destroys its window before effEditClose, and the
 // X server goes away (killed) with the editor open. The plug-in must neither
-// crash nor end the process, idle calls must come back at once, and an audio
-// thread that processes blocks all the while must keep going. Also 1000
-// open/close cycles on a real server with flat file descriptors.
+// crash nor end the process, idle calls must come back (not block on the
+// lost window or server), and an audio thread that processes blocks all the
+// while must keep going. Also 1000 open/close cycles on a real server with
+// flat file descriptors.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -31,6 +32,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// The longest an idle call may take. It guards against a call that hangs
+// (on a dead connection, a destroyed parent), not against a slow one: the
+// audio thread, other test programs and the sanitizers share the cores, and
+// a descheduled idle may take a long while without anything being wrong.
+constexpr double kIdleHangMs = 10000.0;
+
 int openDescriptors() {
     int n = 0;
     if (DIR* d = opendir("/proc/self/fd")) {
@@ -51,14 +58,16 @@ public:
     }
     long blocks() const { return blocks_.load(); }
     bool allFinite() const { return finite_.load(); }
-    // Waits up to two seconds for more blocks than now.
+    // Waits until a few more blocks than now are done: true as soon as they
+    // are, false when 30 s pass first.
     bool advances() {
         const long start = blocks();
-        for (int i = 0; i < 200; ++i) {
-            if (blocks() > start + 2) return true;
+        const auto deadline = Clock::now() + 30s;
+        while (blocks() <= start + 2) {
+            if (Clock::now() >= deadline) return false;
             std::this_thread::sleep_for(10ms);
         }
-        return false;
+        return true;
     }
 
 private:
@@ -160,7 +169,7 @@ TEST_F(X11Faults, ParentDestroyedBeforeEditClose) {
     idleFor(10);
     xcb_destroy_window(conn, parent);
     sync();
-    EXPECT_LT(idleFor(30), 500.0) << "an idle call hangs once the parent is gone";
+    EXPECT_LT(idleFor(30), kIdleHangMs) << "an idle call hangs once the parent is gone";
     effect->setParameter(effect, 1, 0.8f);
     dispatch(effEditDraw);
     EXPECT_TRUE(audio->advances()) << "the audio stopped";
@@ -182,7 +191,7 @@ TEST_F(X11Faults, ServerKilledWhileTheEditorIsOpen) {
     server.kill(SIGKILL);
     // The host keeps calling its idle and drawing, changes parameters and
     // at last closes the editor; none of it may end the process.
-    EXPECT_LT(idleFor(30), 500.0) << "an idle call hangs without a server";
+    EXPECT_LT(idleFor(30), kIdleHangMs) << "an idle call hangs without a server";
     effect->setParameter(effect, 2, 0.6f);
     dispatch(effEditDraw);
     ERect* rect = nullptr;

@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Picture.h"
@@ -27,7 +30,34 @@ struct Pixels {
     bool operator==(const Pixels&) const = default;
 };
 
+// A folder of this process's own under the test's temporary directory
+// (mkdtemp), removed with what it holds when the object goes: two test
+// programs, or two runs of the suite, on one machine never share a file.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& stem = "trellisor-editor") {
+        std::string pattern = ::testing::TempDir() + stem + "-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+        else
+            ADD_FAILURE() << "cannot make a folder like " << pattern << ": " << std::strerror(errno);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // The editor drawn headless at a scale with the seven values (index order).
+// work is a folder of the caller's own (a ScratchDir): the picture is
+// written there as headless-editor.png and read back.
 inline Pixels headlessEditor(const std::vector<float>& values, const std::string& work, int scale = 1) {
     std::string command = std::string(TRELLISOR_EDITOR_PNG) + " --scale " + std::to_string(scale);
     for (size_t i = 0; i < values.size(); ++i) {

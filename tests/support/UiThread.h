@@ -40,10 +40,20 @@ public:
         }
         return answer.get();
     }
-    // Waits (at most 4 s) until count more idles have run.
-    void waitIdles(long count) {
+    // Waits until count more idles have run and answers whether they did.
+    // It returns as soon as they have; false only when a minute passes
+    // first (idling is off, an idle hangs, or the thread is starved far
+    // beyond any load), and the caller must then read no state that the
+    // idles were to produce.
+    [[nodiscard]] bool waitIdles(long count, std::chrono::seconds limit = std::chrono::seconds(60)) {
         const long target = idles + count;
-        for (int i = 0; i < 400 && idles < target; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (idles < target) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
 
     std::atomic<bool> idling{false};

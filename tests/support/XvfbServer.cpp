@@ -10,8 +10,10 @@
 
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -28,8 +30,7 @@ std::list<std::pair<XvfbServer::Options, std::unique_ptr<XvfbServer>>> gShared;
 
 bool same(const XvfbServer::Options& a, const XvfbServer::Options& b) {
     return a.width == b.width && a.height == b.height && a.depth == b.depth &&
-           a.exportDisplay == b.exportDisplay && a.fallBackToDisplay == b.fallBackToDisplay &&
-           a.xftDpi == b.xftDpi;
+           a.exportDisplay == b.exportDisplay && a.xftDpi == b.xftDpi;
 }
 
 // Stops the shared servers after the last test, before static destruction.
@@ -64,29 +65,17 @@ bool XvfbServer::start() {
     else if (access(xvfb.c_str(), X_OK) != 0)
         reason_ = "Xvfb at " + xvfb + " (found at build time) is not executable";
     else if (!spawn(xvfb))
-        reason_ = "Xvfb at " + xvfb + " did not start";
-
-    if (display_.empty() && options_.fallBackToDisplay) {
-        const char* d = std::getenv("DISPLAY");
-        if (d && *d && accepts(d))
-            display_ = d;
-        else
-            reason_ += " and no X display is reachable";
-    }
+        reason_ = "Xvfb at " + xvfb + " did not start: " + reason_;
     if (display_.empty())
         return false;
     reason_.clear();
     if (options_.exportDisplay)
         setenv("DISPLAY", display_.c_str(), 1);
     // Pin the editor's scale.
-    if (pid_ > 0) {
-        unsetenv("TRELLISOR_SCALE");
-        if (!setResources(display_, xftDpiResource(options_.xftDpi))) {
-            reason_ = "cannot set Xft.dpi on " + display_;
-            return false;
-        }
-    } else {
-        setenv("TRELLISOR_SCALE", "1", 1);
+    unsetenv("TRELLISOR_SCALE");
+    if (!setResources(display_, xftDpiResource(options_.xftDpi))) {
+        reason_ = "cannot set Xft.dpi on " + display_;
+        return false;
     }
     return true;
 }
@@ -120,11 +109,13 @@ void XvfbServer::kill(int signal) {
 }
 
 // Xvfb writes the display number and a newline once it accepts clients, and
-// closes the pipe when it gives up.
+// closes the pipe when it gives up. On failure reason_ says what happened.
 bool XvfbServer::spawn(const std::string& xvfb) {
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe(fds) != 0) {
+        reason_ = std::string("pipe: ") + std::strerror(errno);
         return false;
+    }
     const std::string screen =
         std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x" + std::to_string(options_.depth);
     std::vector<std::string> args{xvfb,  "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
@@ -144,23 +135,40 @@ bool XvfbServer::spawn(const std::string& xvfb) {
     close(fds[1]);
     if (rc != 0) {
         close(fds[0]);
+        reason_ = std::string("posix_spawn: ") + std::strerror(rc);
         return false;
     }
+    // A server starts in well under a second; the deadline only ends the
+    // wait for one that never answers, so it is generous for a loaded
+    // machine.
+    constexpr int kStartSeconds = 30;
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline) {
+    bool complete = false, closed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+    while (!complete && !closed && std::chrono::steady_clock::now() < deadline) {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, 100) <= 0)
             continue;
         char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
+        if (read(fds[0], &c, 1) != 1)
+            closed = true;
+        else if (c == '\n')
+            complete = true;
+        else
+            number += c;
     }
     close(fds[0]);
-    if (number.empty() || !accepts(":" + number)) {
+    if (!complete || number.empty() || !accepts(":" + number)) {
+        if (!complete && !closed)
+            reason_ = "no display number within " + std::to_string(kStartSeconds) + " s";
+        else if (!complete || number.empty())
+            reason_ = "it ended without a display number";
+        else
+            reason_ = "display :" + number + " does not accept connections";
         ::kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            reason_ += " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
         return false;
     }
     pid_ = pid;

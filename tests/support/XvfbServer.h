@@ -26,10 +26,6 @@ public:
         int depth = 24;
         // Point DISPLAY at the server once it runs.
         bool exportDisplay = true;
-        // When Xvfb is missing or does not start, use the DISPLAY of the
-        // environment instead, if it accepts connections. A display not
-        // ours keeps its resources; TRELLISOR_SCALE=1 pins the scale there.
-        bool fallBackToDisplay = false;
         // The Xft.dpi resource of a server this object starts.
         int xftDpi = 96;
     };
@@ -40,8 +36,9 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    // Starts the server (once: a running one is kept). False when there is
-    // no display to use; reason() then says why.
+    // Starts the server (once: a running one is kept). False when Xvfb is
+    // missing or does not start; reason() then says why. There is no other
+    // display to fall back to: a test never runs on the user's session.
     bool start();
     // Sends the signal to a server this object started and waits for it to
     // end; SIGKILL leaves its clients with a dead connection.
@@ -49,7 +46,7 @@ public:
     void stop() { kill(SIGTERM); }
 
     bool available() const { return !display_.empty(); }
-    // ":N", or the fallen-back DISPLAY.
+    // ":N" of the running server.
     const std::string& display() const { return display_; }
     const std::string& reason() const { return reason_; }
 

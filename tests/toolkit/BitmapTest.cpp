@@ -1,9 +1,12 @@
 // Bitmaps: loading by id, reference counts and the three copy modes with
 // offsets, masks and source areas that reach outside the bitmap.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "CBitmap.h"
 #include "COffscreenContext.h"
@@ -63,7 +66,8 @@ TEST_F(BitmapTest, PictureFromTheStoreKeepsItsSizeAndPixels) {
                                                                    platform::Port::disposeWorld);
     for (int y = 0; y < 5; y++)
         for (int x = 0; x < 7; x++) art->setPixel(x, y, patternAt(x, y));
-    const std::string path = ::testing::TempDir() + "bitmap-test-picture.png";
+    // A name of this process's own: another test program may run beside it.
+    const std::string path = ::testing::TempDir() + "bitmap-test-picture-" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(platform::savePng(*art, path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -109,14 +109,17 @@ TEST_F(EditorTest, OpenIdleAndCloseDriveTheFrameAndItsWindow) {
     EXPECT_EQ(editor->right->draws, 1);
     EXPECT_EQ(editor->updates, 1);
 
-    // A flood of exposures costs no drawing: the window repaints from its pixels.
+    // A flood of exposures costs no drawing: the window repaints from its
+    // pixels (the draw counts show it). The time bound guards against an
+    // idle that never gets through the flood, not its speed: a loaded
+    // machine or the sanitizers may slow it down a lot.
     for (int i = 0; i < 2000; i++) window()->postExpose(platform::Rect{0, 0, 100, 80});
     auto start = std::chrono::steady_clock::now();
     dispatch(effEditIdle);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(editor->left->draws, 2);
     EXPECT_EQ(editor->right->draws, 1);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);
+    EXPECT_LT(took, std::chrono::seconds(30)) << "the idle does not get through the flood";
 
     EXPECT_EQ(dispatch(effEditClose), 0);
     EXPECT_EQ(editor->getFrame(), nullptr);

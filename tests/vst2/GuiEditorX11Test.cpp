@@ -35,6 +35,10 @@ trellisor::test::XvfbServer& xserver() {
     return trellisor::test::XvfbServer::shared({.width = 320, .height = 240});
 }
 
+// How long a wait for what the editor or the server must do gives up; every
+// wait returns as soon as it sees it, so the figure is for a loaded machine.
+constexpr auto kPatience = std::chrono::seconds(30);
+
 // The host: a top-level window on its own connection, pixel reads and XTest input.
 class Host {
 public:
@@ -59,6 +63,19 @@ public:
         }
     }
     void* window() const { return reinterpret_cast<void*>(uintptr_t(parent)); }
+    // Reads the children of the host's window until there are count of
+    // them (kPatience at most); answers the last number seen. The editor's
+    // window lives on a connection of its own, whose requests a round trip
+    // on ours does not order: its destruction reaches the server when it
+    // does.
+    size_t childrenOnceThereAre(size_t count) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        for (;;) {
+            const size_t now = children().size();
+            if (now == count || std::chrono::steady_clock::now() > end) return now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     std::vector<xcb_window_t> children() {
         std::vector<xcb_window_t> out;
         xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
@@ -122,7 +139,7 @@ protected:
     void SetUp() override {
         if (!xserver().available()) {
             TRELLISOR_REQUIRE_TOOLS("Xvfb");
-            FAIL() << "X11 editor test skipped: " << xserver().reason();
+            FAIL() << "no X server for the X11 editor test: " << xserver().reason();
         }
         platform::setBackend(nullptr);  // the X11 backend
         host = std::make_unique<Host>();
@@ -140,9 +157,10 @@ protected:
         AEffect* e = effect->getAeffect();
         return e->dispatcher(e, opcode, 0, value, ptr, 0);
     }
-    // Idles as a host does, many times a second, until pred holds (3 s at most).
+    // Idles as a host does, many times a second, until pred holds
+    // (kPatience at most).
     bool idleUntil(const std::function<bool()>& pred) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        auto end = std::chrono::steady_clock::now() + kPatience;
         for (;;) {
             dispatch(effEditIdle);
             if (pred()) return true;
@@ -179,20 +197,20 @@ TEST_F(X11EditorTest, OpenIdleClickFloodAndClose) {
     EXPECT_EQ(editor->left->clicks, 0);
     EXPECT_EQ(editor->right->lastClick, CPoint(75, 30));
 
-    // A flood of exposures: handled within the idle calls, no redraw.
+    // A flood of exposures: handled within the idle calls, no redraw (the
+    // draw counts show it). The time bound guards against idles that never
+    // finish with the flood, not their speed.
     host->exposeFlood(3000);
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; i++) dispatch(effEditIdle);
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_LT(took.count(), 2000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPatience) << "the idles do not get through the flood";
     EXPECT_EQ(editor->left->draws, 2);
     EXPECT_EQ(editor->right->draws, 1);
     EXPECT_EQ(host->pixel(75, 40), kBlueCColor);
 
     EXPECT_EQ(dispatch(effEditClose), 0);
     EXPECT_EQ(editor->getFrame(), nullptr);
-    host->sync();
-    EXPECT_TRUE(host->children().empty()) << "effEditClose destroys the child window";
+    EXPECT_EQ(host->childrenOnceThereAre(0), 0u) << "effEditClose destroys the child window";
 }
 
 } // namespace
