@@ -277,7 +277,11 @@ namespace {
 class FakeXServer {
 public:
     FakeXServer() {
-        mkdir("/tmp/.X11-unix", 01777);
+        // The sockets' folder, as an X server leaves it: everyone's, sticky
+        // (mkdir alone would let the umask take the write bits away from
+        // other users' servers).
+        if (mkdir("/tmp/.X11-unix", 01777) == 0)
+            chmod("/tmp/.X11-unix", 01777);
         for (int n = 4700 + int(getpid() % 100); n < 4900 && !listening(); ++n) {
             const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
             if (access(path.c_str(), F_OK) == 0)
@@ -288,6 +292,9 @@ public:
                 display = ":" + std::to_string(n);
                 file = path;
             } else {
+                // A file socket bound without its abstract twin leaves its file.
+                if (fileSocket >= 0)
+                    unlink(path.c_str());
                 closeAll();
             }
         }
