@@ -1,6 +1,7 @@
 #include "DawRenders.h"
 
 #include "TrellisorParams.h"
+#include "probe/OutputProbe.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -155,20 +156,24 @@ std::vector<ProbeRecord> readProbe(const std::string& dir) {
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
         ProbeRecord r;
         r.file = entry.path().string();
-        std::istringstream fields(slurp(r.file));
-        std::map<std::string, long long> values;
-        std::string key;
-        long long value = 0;
-        while (fields >> key >> value) values[key] = value;
-        const auto get = [&](const char* k) { return values.count(k) ? values[k] : -1; };
-        r.blocks = get("blocks");
-        r.samples = get("samples");
-        r.unequalBlocks = get("unequal_blocks");
-        r.unequalSamples = get("unequal_samples");
-        r.firstUnequal = get("first_unequal");
-        r.largestBlock = get("largest_block");
-        r.accumulatingCalls = get("accumulating_calls");
-        r.threads = static_cast<int>(get("threads"));
+        probe::ProbeCounters counters;
+        std::ifstream file(r.file, std::ios::binary);
+        const bool read = file.read(reinterpret_cast<char*>(&counters), sizeof counters) &&
+                          file.peek() == std::ifstream::traits_type::eof() &&
+                          std::memcmp(counters.magic, probe::kMagic, sizeof counters.magic) == 0;
+        if (!read) {
+            r.blocks = -1;
+        } else {
+            r.blocks = counters.blocks;
+            r.samples = counters.samples;
+            r.unequalBlocks = counters.unequalBlocks;
+            r.unequalSamples = counters.unequalSamples;
+            r.firstUnequal = counters.firstUnequal;
+            r.largestBlock = counters.largestBlock;
+            r.accumulatingCalls = counters.accumulatingCalls;
+            r.threads = static_cast<int>(counters.threads);
+            r.closed = counters.closed != 0;
+        }
         records.push_back(r);
     }
     return records;

@@ -59,6 +59,7 @@ struct ProbeRecord {
     long long blocks = 0, samples = 0, unequalBlocks = 0, unequalSamples = 0, firstUnequal = -1;
     long long largestBlock = 0, accumulatingCalls = 0;
     int threads = 0;
+    bool closed = false;  // the host closed the instance (Ardour's exporter may abort instead)
 };
 
 struct Render {

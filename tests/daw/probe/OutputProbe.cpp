@@ -4,42 +4,46 @@
 // routed through here, forwards every call unchanged, and keeps per instance
 // what the plug-in wrote in each block the host ran: whether its two outputs
 // held the same samples, and where in the instance's stream they first did
-// not. At effClose it writes one line to TRELLISOR_PROBE_LOG.PID.N:
+// not. Without TRELLISOR_PROBE_PLUGIN, or when the plug-in does not load,
+// there is no effect (the entry answers null).
 //
-//   blocks B samples S unequal_blocks U unequal_samples X first_unequal F
-//   largest_block L accumulating_calls A threads T
+// The counts of instance N live in the file TRELLISOR_PROBE_LOG.PID.N, a
+// ProbeCounters (OutputProbe.h) mapped shared: the kernel keeps what was
+// stored there however the process ends. Ardour's exporter can abort on its
+// way out, after a complete export, without closing the plug-in; a record
+// written at close would then be lost.
 //
-// so that a test can tell a plug-in that writes different outputs from a
-// host that changes them afterwards. Without TRELLISOR_PROBE_PLUGIN, or when
-// the plug-in does not load, there is no effect (the entry answers null).
-//
-// Threads: the audio entries run on the host's audio threads and only count
-// (atomics, no allocation, no lock, no I/O); the record is written on the
-// thread that closes the instance.
+// Threads: the audio entries run on the host's audio threads and only store
+// to the mapped counters (atomic operations on memory: no allocation, no
+// lock, no system call); the file is made and mapped on the thread that
+// creates the instance.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "AEffect.h"
+#include "OutputProbe.h"
 
 namespace {
+
+using probe::ProbeCounters;
 
 struct Instance {
     std::atomic<AEffect*> effect{nullptr};
     AEffectDispatcherProc dispatcher = nullptr;
     AEffectProcessProc process = nullptr;
     AEffectProcessProc processReplacing = nullptr;
-    std::atomic<int64_t> blocks{0}, samples{0}, unequalBlocks{0}, unequalSamples{0};
-    std::atomic<int64_t> firstUnequal{-1}, largestBlock{0}, accumulatingCalls{0};
+    ProbeCounters* counters = nullptr;           // mapped shared, or null without a log
     std::array<std::atomic<long>, 8> threads{};  // the distinct audio threads seen (up to 8)
 };
 
@@ -53,13 +57,20 @@ Instance* find(AEffect* effect) {
     return nullptr;
 }
 
+void add(int64_t& counter, int64_t value) { __atomic_fetch_add(&counter, value, __ATOMIC_RELAXED); }
+
 void noteThread(Instance& i) {
     const long self = static_cast<long>(syscall(SYS_gettid));
     for (std::atomic<long>& slot : i.threads) {
         long seen = slot.load(std::memory_order_relaxed);
         if (seen == self) return;
-        if (seen == 0 && slot.compare_exchange_strong(seen, self)) return;
-        if (seen == self) return;
+        if (seen == 0) {
+            if (slot.compare_exchange_strong(seen, self)) {
+                add(i.counters->threads, 1);
+                return;
+            }
+            if (seen == self) return;
+        }
     }
 }
 
@@ -67,12 +78,14 @@ void replacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
     Instance* i = find(effect);
     if (i == nullptr) return;
     i->processReplacing(effect, inputs, outputs, frames);
-    if (frames <= 0) return;
+    ProbeCounters* c = i->counters;
+    if (c == nullptr || frames <= 0) return;
     noteThread(*i);
-    const int64_t at = i->samples.fetch_add(frames);
-    i->blocks.fetch_add(1);
-    int64_t largest = i->largestBlock.load();
-    while (frames > largest && !i->largestBlock.compare_exchange_weak(largest, frames)) {
+    const int64_t at = __atomic_fetch_add(&c->samples, frames, __ATOMIC_RELAXED);
+    add(c->blocks, 1);
+    int64_t largest = __atomic_load_n(&c->largestBlock, __ATOMIC_RELAXED);
+    while (frames > largest && !__atomic_compare_exchange_n(&c->largestBlock, &largest, int64_t{frames}, true,
+                                                            __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
     }
     if (outputs == nullptr || outputs[0] == nullptr || outputs[1] == nullptr) return;
     int64_t unequal = 0, first = -1;
@@ -83,48 +96,49 @@ void replacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
         }
     }
     if (unequal == 0) return;
-    i->unequalBlocks.fetch_add(1);
-    i->unequalSamples.fetch_add(unequal);
+    add(c->unequalBlocks, 1);
+    add(c->unequalSamples, unequal);
     int64_t none = -1;
-    i->firstUnequal.compare_exchange_strong(none, at + first);
+    __atomic_compare_exchange_n(&c->firstUnequal, &none, at + first, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
 }
 
 void accumulating(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
     Instance* i = find(effect);
     if (i == nullptr) return;
-    i->accumulatingCalls.fetch_add(1);
+    if (i->counters != nullptr) add(i->counters->accumulatingCalls, 1);
     i->process(effect, inputs, outputs, frames);
-}
-
-void writeRecord(const Instance& i, int number) {
-    const char* log = std::getenv("TRELLISOR_PROBE_LOG");
-    if (log == nullptr || *log == '\0') return;
-    const std::string path = std::string(log) + "." + std::to_string(getpid()) + "." + std::to_string(number);
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) return;
-    int threads = 0;
-    for (const std::atomic<long>& slot : i.threads) threads += slot.load() != 0;
-    std::fprintf(file,
-                 "blocks %lld samples %lld unequal_blocks %lld unequal_samples %lld first_unequal %lld "
-                 "largest_block %lld accumulating_calls %lld threads %d\n",
-                 static_cast<long long>(i.blocks.load()), static_cast<long long>(i.samples.load()),
-                 static_cast<long long>(i.unequalBlocks.load()), static_cast<long long>(i.unequalSamples.load()),
-                 static_cast<long long>(i.firstUnequal.load()), static_cast<long long>(i.largestBlock.load()),
-                 static_cast<long long>(i.accumulatingCalls.load()), threads);
-    std::fclose(file);
 }
 
 intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     Instance* i = find(effect);
     if (i == nullptr) return 0;
     if (opcode == effClose) {
-        // The plug-in deletes its record on close: write first, then forget it.
-        writeRecord(*i, static_cast<int>(i - instances.data()));
+        // The plug-in deletes its record on close: forget it first. The
+        // mapping stays (a host may still hold the record while closing).
+        if (i->counters != nullptr) __atomic_store_n(&i->counters->closed, 1, __ATOMIC_RELAXED);
         const AEffectDispatcherProc forward = i->dispatcher;
         i->effect.store(nullptr, std::memory_order_release);
         return forward(effect, opcode, index, value, ptr, opt);
     }
     return i->dispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+// The counters of instance `number`, in a file of their own mapped shared;
+// null when no log is asked for or the file cannot be made.
+ProbeCounters* mapCounters(int number) {
+    const char* log = std::getenv("TRELLISOR_PROBE_LOG");
+    if (log == nullptr || *log == '\0') return nullptr;
+    const std::string path = std::string(log) + "." + std::to_string(getpid()) + "." + std::to_string(number);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    void* mapped = MAP_FAILED;
+    if (ftruncate(fd, sizeof(ProbeCounters)) == 0)
+        mapped = mmap(nullptr, sizeof(ProbeCounters), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED) return nullptr;
+    auto* counters = new (mapped) ProbeCounters{};
+    std::memcpy(counters->magic, probe::kMagic, sizeof counters->magic);
+    return counters;
 }
 
 }  // namespace
@@ -143,6 +157,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
     AEffect* effect = entry(audioMaster);
     if (effect == nullptr) return nullptr;
     Instance& i = instances[static_cast<size_t>(number)];
+    i.counters = mapCounters(number);
     i.dispatcher = effect->dispatcher;
     i.process = effect->process;
     i.processReplacing = effect->processReplacing;
