@@ -1,7 +1,6 @@
 #include "DawRenders.h"
 
 #include "TrellisorParams.h"
-#include "probe/OutputProbe.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -148,32 +147,17 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
-// The probe's records in `dir`, one per instance; a record that cannot be
-// read counts as an instance whose blocks are unknown (blocks -1).
+// The probe's records in `dir`, one per instance.
 std::vector<ProbeRecord> readProbe(const std::string& dir) {
     std::vector<ProbeRecord> records;
     if (!fs::is_directory(dir)) return records;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
         ProbeRecord r;
         r.file = entry.path().string();
-        probe::ProbeCounters counters;
         std::ifstream file(r.file, std::ios::binary);
-        const bool read = file.read(reinterpret_cast<char*>(&counters), sizeof counters) &&
-                          file.peek() == std::ifstream::traits_type::eof() &&
-                          std::memcmp(counters.magic, probe::kMagic, sizeof counters.magic) == 0;
-        if (!read) {
-            r.blocks = -1;
-        } else {
-            r.blocks = counters.blocks;
-            r.samples = counters.samples;
-            r.unequalBlocks = counters.unequalBlocks;
-            r.unequalSamples = counters.unequalSamples;
-            r.firstUnequal = counters.firstUnequal;
-            r.largestBlock = counters.largestBlock;
-            r.accumulatingCalls = counters.accumulatingCalls;
-            r.threads = static_cast<int>(counters.threads);
-            r.closed = counters.closed != 0;
-        }
+        r.readable = file.read(reinterpret_cast<char*>(&r.counters), sizeof r.counters) &&
+                     file.peek() == std::ifstream::traits_type::eof() &&
+                     std::memcmp(r.counters.magic, probe::kMagic, sizeof r.counters.magic) == 0;
         records.push_back(r);
     }
     return records;

@@ -13,6 +13,8 @@
 // processes reuse the files while the stamp still matches.
 #pragma once
 
+#include "probe/OutputProbe.h"
+
 #include <string>
 #include <vector>
 
@@ -52,14 +54,11 @@ struct Stereo {
 };
 
 // What the output probe (probe/OutputProbe.cpp) kept of one instance that
-// Ardour made of the VST 2 plug-in: the blocks the plug-in wrote, and those
-// whose two outputs did not hold the same samples.
+// Ardour made of the VST 2 plug-in, read from its file.
 struct ProbeRecord {
     std::string file;
-    long long blocks = 0, samples = 0, unequalBlocks = 0, unequalSamples = 0, firstUnequal = -1;
-    long long largestBlock = 0, accumulatingCalls = 0;
-    int threads = 0;
-    bool closed = false;  // the host closed the instance (Ardour's exporter may abort instead)
+    bool readable = false;  // a whole record of the probe's
+    probe::ProbeCounters counters;
 };
 
 struct Render {

@@ -83,20 +83,21 @@ TEST_P(DawRenders, ExportHasTheInputsLengthAndTwoEqualChannels) {
 
     // The plug-in's own outputs, block by block, in every Ardour process.
     ASSERT_FALSE(r.probe.empty()) << "the output probe recorded no instance of the plug-in in Ardour";
-    long long widest = 0;
+    int64_t widest = 0;
     bool everyBlockEqual = true;
     for (const daw::ProbeRecord& p : r.probe) {
-        everyBlockEqual = everyBlockEqual && p.blocks >= 0 && p.unequalBlocks == 0;
         SCOPED_TRACE(p.file);
-        EXPECT_GE(p.blocks, 0) << "an unreadable probe record";
-        EXPECT_EQ(p.unequalBlocks, 0) << "the plug-in wrote different samples to its two outputs: " << p.unequalSamples
-                                      << " samples in " << p.unequalBlocks << " of " << p.blocks
-                                      << " blocks, the first at sample " << p.firstUnequal << " of the instance";
-        EXPECT_EQ(p.accumulatingCalls, 0) << "Ardour called the accumulating entry, which is not the effect";
-        widest = std::max(widest, p.samples);
+        const probe::ProbeCounters& c = p.counters;
+        EXPECT_TRUE(p.readable) << "an unreadable probe record";
+        everyBlockEqual = everyBlockEqual && p.readable && c.unequalBlocks == 0;
+        EXPECT_EQ(c.unequalBlocks, 0) << "the plug-in wrote different samples to its two outputs: " << c.unequalSamples
+                                      << " samples in " << c.unequalBlocks << " of " << c.blocks
+                                      << " blocks, the first at sample " << c.firstUnequal << " of the instance";
+        EXPECT_EQ(c.accumulatingCalls, 0) << "Ardour called the accumulating entry, which is not the effect";
+        widest = std::max(widest, c.samples);
     }
     // One instance ran at least the whole export.
-    EXPECT_GE(widest, static_cast<long long>(daw::kInputLength)) << "the probe saw less than the export";
+    EXPECT_GE(widest, static_cast<int64_t>(daw::kInputLength)) << "the probe saw less than the export";
 
     for (const daw::Stereo* out : {&r.ardour, &r.renderer, &r.ardourLv2}) {
         if (out == &r.renderer && !withRenderer) continue;  // the renderer has no automation
@@ -105,7 +106,7 @@ TEST_P(DawRenders, ExportHasTheInputsLengthAndTwoEqualChannels) {
         EXPECT_EQ(out->rate, daw::kRate) << who;
         ASSERT_EQ(out->frames(), daw::kInputLength) << who;
         const ChannelDifference d = channelDifference(*out);
-        const bool probeSawTheWholeExport = everyBlockEqual && widest >= static_cast<long long>(daw::kInputLength);
+        const bool probeSawTheWholeExport = everyBlockEqual && widest >= static_cast<int64_t>(daw::kInputLength);
         if (out == &r.ardour && d.count > 0 && probeSawTheWholeExport) {
             std::printf("%s: Ardour's export has %zu samples where the channels differ, from %zu to %zu, while the "
                         "plug-in wrote the same samples to both outputs in every block (kept in the build tree)\n",

@@ -216,17 +216,8 @@ protected:
     void openEditor() {
         ASSERT_EQ(dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(hostWindow))), 1);
         ui->idling = true;
-        ASSERT_TRUE(waitIdles(6)) << kStarved;
+        ASSERT_TRUE(ui->waitIdles(6)) << testsupport::UiThread::kStarved;
     }
-    // Waits until count more idles of the host have run (UiThread). Once a
-    // wait has failed, the later ones answer false at once, so that the
-    // rest of a table of cases fails quickly instead of waiting again.
-    [[nodiscard]] bool waitIdles(long count) {
-        starved = starved || !ui->waitIdles(count);
-        return !starved;
-    }
-    static constexpr const char* kStarved = "the host's idles did not run: its UI thread is stuck or starved";
-    bool starved = false;
 
     // XTest input at frame coordinates (the host window sits at the origin).
     void moveTo(int x, int y) {
@@ -257,7 +248,7 @@ protected:
         button(true);
         EXPECT_TRUE(waitForCall(opcode, index)) << "no answer to the press at " << x << ", " << y;
         button(false);
-        ASSERT_TRUE(waitIdles(3)) << kStarved;
+        ASSERT_TRUE(ui->waitIdles(3)) << testsupport::UiThread::kStarved;
     }
     float parameter(int32_t index) { return effect->getParameter(effect, index); }
 
@@ -344,7 +335,7 @@ TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
     moveTo(133, 121);
     ASSERT_TRUE(waitForCall(audioMasterAutomate, 1, 0.75f)) << "the drag did not arrive";
     button(false);
-    ASSERT_TRUE(waitIdles(3)) << kStarved;
+    ASSERT_TRUE(ui->waitIdles(3)) << testsupport::UiThread::kStarved;
     auto calls = takeCalls();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front().opcode, audioMasterBeginEdit);
@@ -386,7 +377,7 @@ TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
     ASSERT_NE(freqHandle, nullptr);
     ASSERT_NE(regenHandle, nullptr);
     effect->setParameter(effect, 0, 0.2f);
-    ASSERT_TRUE(waitIdles(3)) << kStarved;
+    ASSERT_TRUE(ui->waitIdles(3)) << testsupport::UiThread::kStarved;
     auto shot = screenshotOnce([&](const auto& s) { return handleShowsAt(s, *freqHandle, 72, 87 + 83); });
     ASSERT_EQ(shot.size(), size_t(width) * size_t(height));
     EXPECT_TRUE(handleShowsAt(shot, *freqHandle, 72, 87 + 83)) << "FreqNudge at 0.2";
@@ -399,7 +390,7 @@ TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
     EXPECT_TRUE(waitForCall(audioMasterAutomate, 0, 0.5f));
     button(false);
     key(0xffe3, false);
-    ASSERT_TRUE(waitIdles(3)) << kStarved;
+    ASSERT_TRUE(ui->waitIdles(3)) << testsupport::UiThread::kStarved;
     calls = takeCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].opcode, audioMasterAutomate);
@@ -419,7 +410,7 @@ TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
     key(0x20, true);     // Space
     key(0x20, false);
     EXPECT_TRUE(waitForForwarded(0x20)) << "Space did not reach the host's window";
-    ASSERT_TRUE(waitIdles(3)) << kStarved;
+    ASSERT_TRUE(ui->waitIdles(3)) << testsupport::UiThread::kStarved;
     calls = takeCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FLOAT_EQ(calls[0].opt, 0.95f);
@@ -556,7 +547,7 @@ protected:
             adapter->setParameter(i, gestures::kDefaults[i]);
         for (const auto& [index, value] : preset)
             adapter->setParameter(index, value);
-        ASSERT_TRUE(waitIdles(3)) << kStarved;
+        ASSERT_TRUE(ui->waitIdles(3)) << testsupport::UiThread::kStarved;
         adapter->takeHeard();
     }
     gestures::Outcome perform(const std::vector<gestures::Action>& actions) {
@@ -565,7 +556,7 @@ protected:
         // perform answers a value, so the assertion sits in a lambda: the
         // failure is fatal for the test, and the outcome read after it
         // fails the case as well.
-        [&] { ASSERT_TRUE(waitIdles(4)) << kStarved; }();
+        [&] { ASSERT_TRUE(ui->waitIdles(4)) << testsupport::UiThread::kStarved; }();
         return adapter->outcome();
     }
     std::unique_ptr<Vst2GestureAdapter> adapter;
@@ -587,7 +578,7 @@ TEST_P(EditorWindowGestures, TheHostWindowDestroyedBetweenPressAndReleaseEndsThe
     EXPECT_EQ(out.parameters[1], 0.5f);
     EXPECT_FALSE(out.heard.empty());
     EXPECT_TRUE(gestures::bracketsBalance(out.heard)) << gestures::describe(out.heard);
-    ASSERT_TRUE(waitIdles(3)) << "the host's idle no longer comes back";
+    ASSERT_TRUE(ui->waitIdles(3)) << "the host's idle no longer comes back";
     EXPECT_EQ(dispatch(effEditClose), 0);
 }
 

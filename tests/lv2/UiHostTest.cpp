@@ -315,21 +315,12 @@ protected:
     void openUi() {
         ASSERT_NE(instantiate(reinterpret_cast<void*>(uintptr_t(parent))), nullptr);
         ui->idling = true;
-        ASSERT_TRUE(waitIdles(6)) << kStarved;
+        ASSERT_TRUE(ui->waitIdles(6)) << testsupport::UiThread::kStarved;
     }
-    // Waits until count more idles of the host have run (UiThread). Once a
-    // wait has failed, the later ones answer false at once, so that the
-    // rest of a table of cases fails quickly instead of waiting again.
-    [[nodiscard]] bool waitIdles(long count) {
-        starved = starved || !ui->waitIdles(count);
-        return !starved;
-    }
-    static constexpr const char* kStarved = "the host's idles did not run: its UI thread is stuck or starved";
-    bool starved = false;
     void reset(const std::vector<std::pair<int, float>>& preset = {}) {
         for (int i = 0; i < kNumRealParams; ++i) adapter->setParameter(i, gestures::kDefaults[i]);
         for (const auto& [index, value] : preset) adapter->setParameter(index, value);
-        ASSERT_TRUE(waitIdles(3)) << kStarved;
+        ASSERT_TRUE(ui->waitIdles(3)) << testsupport::UiThread::kStarved;
         adapter->takeHeard();
     }
     gestures::Outcome perform(const std::vector<gestures::Action>& actions) {
@@ -338,7 +329,7 @@ protected:
         // perform answers a value, so the assertion sits in a lambda: the
         // failure is fatal for the test, and the outcome read after it
         // fails the case as well.
-        [&] { ASSERT_TRUE(waitIdles(4)) << kStarved; }();
+        [&] { ASSERT_TRUE(ui->waitIdles(4)) << testsupport::UiThread::kStarved; }();
         return adapter->outcome();
     }
     // The folder of this test's headless pictures: its own (mkdtemp), made
@@ -391,7 +382,7 @@ TEST_P(UiHost, PortEventsMoveTheControlsAndWriteNothingBack) {
         descriptor->port_event(host.handle, kFirstControl + 1, 2, 0, &loud);             // a short buffer
         descriptor->port_event(host.handle, kNumPorts + 3, sizeof loud, 0, &loud);        // no such port
     });
-    ASSERT_TRUE(waitIdles(4)) << kStarved;
+    ASSERT_TRUE(ui->waitIdles(4)) << testsupport::UiThread::kStarved;
     const testsupport::Pixels expected = testsupport::headlessEditor(values, work());
     ASSERT_EQ(expected.width, 203);
     // The UI draws on a connection of its own, which a round trip on the
@@ -464,7 +455,7 @@ TEST_P(UiHost, TheParentDestroyedWhileAControlIsHeldIsSurvived) {
     reset();
     const gestures::Outcome out = perform(gestures::destroyedWhileHeld());
     EXPECT_TRUE(gestures::bracketsBalance(out.heard)) << gestures::describe(out.heard);
-    ASSERT_TRUE(waitIdles(3)) << "the idle no longer comes back";
+    ASSERT_TRUE(ui->waitIdles(3)) << "the idle no longer comes back";
     closeUi();
 }
 

@@ -44,22 +44,31 @@ public:
     // It returns as soon as they have; false only when a minute passes
     // first (idling is off, an idle hangs, or the thread is starved far
     // beyond any load), and the caller must then read no state that the
-    // idles were to produce.
+    // idles were to produce. Once a wait has failed, later ones answer
+    // false at once, so that the rest of a table of cases fails quickly
+    // instead of waiting again. Called from the test's thread only.
     [[nodiscard]] bool waitIdles(long count, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        if (starved) return false;
         const long target = idles + count;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (idles < target) {
-            if (std::chrono::steady_clock::now() >= deadline)
+            if (std::chrono::steady_clock::now() >= deadline) {
+                starved = true;
                 return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
     }
 
+    // What a test says when waitIdles answers false.
+    static constexpr const char* kStarved = "the host's idles did not run: its UI thread is stuck or starved";
+
     std::atomic<bool> idling{false};
     std::atomic<long> idles{0};
 
 private:
+    bool starved = false;  // a wait has failed
     void loop() {
         while (!stopping) {
             std::deque<std::function<void()>> pending;

@@ -20,7 +20,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -43,8 +42,7 @@ struct Instance {
     AEffectDispatcherProc dispatcher = nullptr;
     AEffectProcessProc process = nullptr;
     AEffectProcessProc processReplacing = nullptr;
-    ProbeCounters* counters = nullptr;           // mapped shared, or null without a log
-    std::array<std::atomic<long>, 8> threads{};  // the distinct audio threads seen (up to 8)
+    ProbeCounters* counters = nullptr;  // mapped shared, or null without a log
 };
 
 // Enough for every instance one host process makes of the plug-in in the tests.
@@ -59,34 +57,14 @@ Instance* find(AEffect* effect) {
 
 void add(int64_t& counter, int64_t value) { __atomic_fetch_add(&counter, value, __ATOMIC_RELAXED); }
 
-void noteThread(Instance& i) {
-    const long self = static_cast<long>(syscall(SYS_gettid));
-    for (std::atomic<long>& slot : i.threads) {
-        long seen = slot.load(std::memory_order_relaxed);
-        if (seen == self) return;
-        if (seen == 0) {
-            if (slot.compare_exchange_strong(seen, self)) {
-                add(i.counters->threads, 1);
-                return;
-            }
-            if (seen == self) return;
-        }
-    }
-}
-
 void replacing(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
     Instance* i = find(effect);
     if (i == nullptr) return;
     i->processReplacing(effect, inputs, outputs, frames);
     ProbeCounters* c = i->counters;
     if (c == nullptr || frames <= 0) return;
-    noteThread(*i);
     const int64_t at = __atomic_fetch_add(&c->samples, frames, __ATOMIC_RELAXED);
     add(c->blocks, 1);
-    int64_t largest = __atomic_load_n(&c->largestBlock, __ATOMIC_RELAXED);
-    while (frames > largest && !__atomic_compare_exchange_n(&c->largestBlock, &largest, int64_t{frames}, true,
-                                                            __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
-    }
     if (outputs == nullptr || outputs[0] == nullptr || outputs[1] == nullptr) return;
     int64_t unequal = 0, first = -1;
     for (int32_t n = 0; n < frames; ++n) {
@@ -115,7 +93,6 @@ intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
     if (opcode == effClose) {
         // The plug-in deletes its record on close: forget it first. The
         // mapping stays (a host may still hold the record while closing).
-        if (i->counters != nullptr) __atomic_store_n(&i->counters->closed, 1, __ATOMIC_RELAXED);
         const AEffectDispatcherProc forward = i->dispatcher;
         i->effect.store(nullptr, std::memory_order_release);
         return forward(effect, opcode, index, value, ptr, opt);

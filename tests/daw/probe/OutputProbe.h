@@ -16,10 +16,7 @@ struct ProbeCounters {
     int64_t unequalBlocks = 0;      // blocks whose two outputs differ in a sample
     int64_t unequalSamples = 0;     // the samples where they differ
     int64_t firstUnequal = -1;      // the first of them in the instance's stream
-    int64_t largestBlock = 0;
     int64_t accumulatingCalls = 0;  // calls of the accumulating entry
-    int64_t threads = 0;            // distinct audio threads (up to 8)
-    int64_t closed = 0;             // 1 once the host closed the instance
 };
 
 }  // namespace probe
