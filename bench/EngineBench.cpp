@@ -194,7 +194,14 @@ void bindingVst2(benchmark::State& state, const Setting* s) {
 void bindingLv2(benchmark::State& state, const Setting* s) {
     using namespace trellisor::lv2;
     auto plugin = std::make_unique<TrellisorLv2>(kRate);
-    float controls[kNumRealParams] = {s->nudge, s->regen, s->type, s->keep, s->fftSize, s->thresh, s->win};
+    // The ports take a list's whole numbers.
+    float controls[kNumRealParams] = {s->nudge,
+                                      s->regen,
+                                      trellisor::lv2PortValue(trellisor::param(kType), s->type),
+                                      s->keep,
+                                      trellisor::lv2PortValue(trellisor::param(kFftSize), s->fftSize),
+                                      s->thresh,
+                                      s->win};
     float latency = 0.0f;
     const std::vector<float>& in = inputOf(s->input);
     std::vector<float> block(kBlock), spare(kBlock), out0(kBlock), out1(kBlock);

@@ -155,7 +155,7 @@ void runVst2(AEffect* e, Block& b) {
 
 void runLv2(const LV2_Descriptor* d, LV2_Handle h, Block& b) {
     using namespace trellisor::lv2;
-    for (const auto& p : trellisor::kParams) b.controls[p.index] = p.defaultValue;
+    for (const auto& p : trellisor::kParams) b.controls[p.index] = trellisor::lv2Default(p);
     d->connect_port(h, kIn1, b.in.data());
     d->connect_port(h, kIn2, b.in.data());
     d->connect_port(h, kOut1, b.out0.data());

@@ -85,7 +85,7 @@ CVerticalSwitch* TrellisorPanel::makeSwitch(const layout::View& view) {
                                                        imageHeight, images, bitmap(view.picture), origin);
     if (!control)
         return nullptr;
-    control->setValue(controller.getParameter(view.parameter));
+    control->setValue(shownValue(view.parameter));
     frame->addView(control);
     return control;
 }
@@ -193,12 +193,17 @@ void TrellisorPanel::update() {
             setControls(index);
 }
 
+float TrellisorPanel::shownValue(long index) {
+    const float value = controller.getParameter(index);
+    return index >= 0 && index < kNumRealParams ? trellisor::pointInForce(trellisor::kParams[index], value) : value;
+}
+
 void TrellisorPanel::setControls(int32_t index) {
     if (!frame)
         return;
     auto set = [this, index](CControl* control) {
         if (control)
-            control->setValue(controller.getParameter(index));
+            control->setValue(shownValue(index));
     };
     switch (index) {
     case kFreqNudge:

@@ -8,6 +8,9 @@
 // controller: a user gesture becomes the controller's setParameterAutomated
 // (valueChanged), and every parameter change reaches setParameter, which sets
 // the controls of that parameter to the value read back from the controller.
+// The two switches show the point in force by the engine's rule
+// (trellisor::pointInForce), not the nearest one: a stored Type of 0.22
+// sounds Sine and lights Sine.
 // Control tags are the parameter indices. The frame's owner is the
 // controller: gestures are bracketed and tracking loops idle through it.
 //
@@ -104,6 +107,8 @@ private:
     COnOffButton* makeButton(const layout::View& view);
     CBitmap* bitmap(long id) const { return controlBitmaps[id - kFirstControlBitmapId]; }
     void setControls(int32_t index);
+    // The controller's value as the parameter's controls show it.
+    float shownValue(long index);
 
     EditorController& controller;
     CFrame* frame = nullptr;

@@ -63,7 +63,7 @@ void EngineCore::reset() {
     // construction: the stored parameters take effect at the next frame.
     threshold = std::fmaf(static_cast<float>(std::exp(static_cast<double>(defaultOf(kThresh)))),
                           -0.18390322f, 0.5f);
-    waveType = trellisor::truncClamp(defaultOf(kType) * 4.0f, 0, kNumWaves - 1);
+    waveType = trellisor::pointIndexOf(trellisor::param(kType), defaultOf(kType));
     numOscillators = trellisor::truncClamp(defaultOf(kRegen) * static_cast<float>(binCount[0]), 0, binCount[0]);
     frameKeepFreqs = defaultOf(kKeepFreqs);
 
@@ -103,9 +103,9 @@ float EngineCore::getParameter(int32_t index) const {
 }
 
 int EngineCore::storedWaveType() const {
-    return trellisor::truncClamp(fType.load(std::memory_order_relaxed) * 4.0f, 0, kNumWaves - 1);
+    return trellisor::pointIndexOf(trellisor::param(kType), fType.load(std::memory_order_relaxed));
 }
 
 int EngineCore::sizeIndexFor(float fftSize) {
-    return trellisor::truncClamp(fftSize + fftSize, 0, 2);
+    return trellisor::pointIndexOf(trellisor::param(kFftSize), fftSize);
 }

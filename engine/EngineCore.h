@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 
 #include "EngineTables.h"
 #include "SignalKernels.h"
@@ -78,6 +79,9 @@ public:
     void oscillatorBank(float* out, int k);
 
     static constexpr int kNumWaves = trellisor::EngineTables::kNumWaves;
+    // Type's points select the waves, FFT Size's the frame sizes, by the
+    // table's rule (pointIndexOf).
+    static_assert(std::size(trellisor::kTypePoints) == kNumWaves);
     static constexpr int kWaveLength = trellisor::EngineTables::kWaveLength;
     static constexpr int kMaxFrame = trellisor::EngineTables::kMaxFrame;
     static constexpr int kMaxBins = trellisor::EngineTables::kMaxBins;

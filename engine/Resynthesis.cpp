@@ -21,7 +21,7 @@ void EngineCore::paramUpdate(int k) {
     const float e = static_cast<float>(std::exp(static_cast<double>(thresh)));
     sizeIndex = k;
     threshold = std::fmaf(e, -0.18390322f, 0.5f);
-    waveType = truncClamp(type * 4.0f, 0, kNumWaves - 1);
+    waveType = trellisor::pointIndexOf(trellisor::param(kType), type);
     numOscillators = truncClamp(regen * static_cast<float>(binCount[k]), 0, binCount[k]);
     nudgeHz[k] = ((nudge + nudge) - 1.0f) * (binWidth[k] - 1.0f);
 

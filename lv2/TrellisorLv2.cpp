@@ -7,10 +7,17 @@ TrellisorLv2::TrellisorLv2(double sampleRate) { core_.setSampleRate(static_cast<
 void TrellisorLv2::connectPort(uint32_t port, void* location) {
     switch (port) {
         case kIn1: in1_ = static_cast<const float*>(location); break;
-        case kIn2: break;  // the effect listens to the first input only
+        case kIn2: break;  // the right of the stereo pair: connected by hosts, never heard
         case kOut1: out1_ = static_cast<float*>(location); break;
         case kOut2: out2_ = static_cast<float*>(location); break;
-        case kLatency: latency_ = static_cast<float*>(location); break;
+        case kLatency:
+            // Written at once as well as by every run: Audacity 3.2.4 reads
+            // the latency from the first place it connects the port to, before
+            // any run, and moves the port elsewhere for the runs. One store,
+            // safe on the audio thread.
+            latency_ = static_cast<float*>(location);
+            if (latency_ != nullptr) *latency_ = static_cast<float>(kLatencyFrames);
+            break;
         default:
             if (port >= kFirstControl && port < kLatency)
                 controls_[port - kFirstControl] = static_cast<const float*>(location);
@@ -21,8 +28,11 @@ void TrellisorLv2::connectPort(uint32_t port, void* location) {
 void TrellisorLv2::activate() { core_.reset(); }
 
 void TrellisorLv2::run(uint32_t frames) {
+    // Each port's value within its declared range, as the engine's
+    // normalised value: a list's points give exactly the floats VST 2 hosts
+    // send for them, so both formats sound the same to the bit.
     for (int i = 0; i < kNumRealParams; ++i) {
-        if (controls_[i] != nullptr) core_.setParameter(i, *controls_[i]);
+        if (controls_[i] != nullptr) core_.setParameter(i, readLv2Port(kParams[i], *controls_[i]));
     }
     // The core takes either output null, and either equal to the input; a
     // missing input is silence. A block of 0 frames still starts the delay

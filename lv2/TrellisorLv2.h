@@ -20,13 +20,15 @@ public:
     // its 44.1 kHz grid, as in every format.
     explicit TrellisorLv2(double sampleRate);
 
-    // Ports outside kNumPorts are ignored; a null location disconnects.
+    // Ports outside kNumPorts are ignored; a null location disconnects. The
+    // latency port gets the latency as soon as it is connected.
     void connectPort(uint32_t port, void* location);
     // LV2 hosts start a plug-in over here (and again after deactivate): the
     // core forgets its buffers and phases and keeps the controls.
     void activate();
-    // Reads the controls once, hands them to the core as the exact floats,
-    // runs `frames` samples (in place or not) and writes the latency.
+    // Reads the controls once, each within its port's range (readLv2Port:
+    // clamped, NaN the default, a list's whole number its point's normalised
+    // value), runs `frames` samples (in place or not) and writes the latency.
     void run(uint32_t frames);
 
 private:

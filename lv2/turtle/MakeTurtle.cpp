@@ -2,9 +2,10 @@
 // layout and the project's version: manifest.ttl and the plug-in's file.
 //   trellisor-lv2-turtle BUNDLE_FOLDER
 // Run by the build; the files are never written by hand. The vocabulary's
-// URIs come from lv2-dev's headers (lv2/core, port-props, units, ui,
-// options, urid).
+// URIs come from lv2-dev's headers (lv2/core, port-groups, port-props,
+// units, ui, options, urid).
 #include <lv2/core/lv2.h>
+#include <lv2/port-groups/port-groups.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
@@ -36,6 +37,11 @@ std::string decimal(float value) {
     return out;
 }
 
+// A port value as Turtle writes it: a list's whole numbers as integers.
+std::string portNumber(const trellisor::ParamInfo& p, float value) {
+    return p.kind == ParamKind::kEnumeration ? std::to_string(static_cast<int>(value)) : decimal(value);
+}
+
 std::string quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
@@ -61,13 +67,16 @@ std::string manifest() {
     return t.str();
 }
 
+// An audio port of the stereo pair: left or right of its group.
 void audioPort(std::ostringstream& t, uint32_t index, bool input, std::string_view symbol, std::string_view name,
-               std::string_view comment, bool optional) {
+               bool right, std::string_view comment, bool optional) {
     t << "    [\n"
       << "        a lv2:" << (input ? "InputPort" : "OutputPort") << ", lv2:AudioPort ;\n"
       << "        lv2:index " << index << " ;\n"
       << "        lv2:symbol " << quoted(symbol) << " ;\n"
-      << "        lv2:name " << quoted(name) << " ;\n";
+      << "        lv2:name " << quoted(name) << " ;\n"
+      << "        pg:group <" << (input ? kInputGroupUri : kOutputGroupUri) << "> ;\n"
+      << "        lv2:designation pg:" << (right ? "right" : "left") << " ;\n";
     if (optional) t << "        lv2:portProperty lv2:connectionOptional ;\n";
     t << "        rdfs:comment " << quoted(comment) << "\n"
       << "    ] ,\n";
@@ -78,22 +87,25 @@ void controlPort(std::ostringstream& t, const trellisor::ParamInfo& p) {
       << "        a lv2:InputPort, lv2:ControlPort ;\n"
       << "        lv2:index " << kFirstControl + p.index << " ;\n"
       << "        lv2:symbol " << quoted(p.symbol) << " ;\n"
-      << "        lv2:name " << quoted(p.name) << " ;\n"
-      << "        lv2:default " << decimal(p.defaultValue) << " ;\n"
-      << "        lv2:minimum 0.0 ;\n"
-      << "        lv2:maximum 1.0 ;\n";
+      << "        lv2:name " << quoted(p.lv2Name) << " ;\n"
+      << "        lv2:default " << portNumber(p, trellisor::lv2Default(p)) << " ;\n"
+      << "        lv2:minimum " << portNumber(p, trellisor::lv2Minimum(p)) << " ;\n"
+      << "        lv2:maximum " << portNumber(p, trellisor::lv2Maximum(p)) << " ;\n";
     switch (p.kind) {
         case ParamKind::kContinuous: break;
         case ParamKind::kToggle: t << "        lv2:portProperty lv2:toggled ;\n"; break;
         case ParamKind::kEnumeration:
-            t << "        lv2:portProperty lv2:enumeration ;\n";
+            // Whole numbers, so that hosts which store a list's choice as an
+            // integer (MusE rounds it) keep every point.
+            t << "        lv2:portProperty lv2:integer, lv2:enumeration ;\n";
             for (size_t i = 0; i < p.points.size(); ++i) {
                 t << (i == 0 ? "        lv2:scalePoint " : "            ")
-                  << "[ rdfs:label " << quoted(p.points[i].label) << " ; rdf:value " << decimal(p.points[i].value)
-                  << " ]" << (i + 1 < p.points.size() ? " ,\n" : " ;\n");
+                  << "[ rdfs:label " << quoted(p.points[i].label) << " ; rdf:value "
+                  << portNumber(p, p.points[i].portValue) << " ]" << (i + 1 < p.points.size() ? " ,\n" : " ;\n");
             }
             break;
     }
+    if (p.lv2Unit == trellisor::Lv2Unit::kFrame) t << "        units:unit units:frame ;\n";
     if (p.causesArtifacts) t << "        lv2:portProperty pprops:causesArtifacts ;\n";
     t << "        rdfs:comment " << quoted(p.description) << "\n"
       << "    ] ,\n";
@@ -104,6 +116,7 @@ std::string plugin() {
     t << "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
       << "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
       << "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
+      << "@prefix pg: <" LV2_PORT_GROUPS_PREFIX "> .\n"
       << "@prefix pprops: <" LV2_PORT_PROPS_PREFIX "> .\n"
       << "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
       << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -118,9 +131,21 @@ std::string plugin() {
       << "    lv2:requiredFeature ui:parent ;\n"
       << "    lv2:optionalFeature ui:resize, ui:noUserResize, ui:touch, ui:idleInterface, urid:map, opts:options ;\n"
       << "    lv2:extensionData ui:idleInterface .\n\n"
+      // The audio ports: a stereo pair in, a stereo pair out, as hosts wire
+      // a stereo track in one step.
+      << "<" << kInputGroupUri << ">\n"
+      << "    a pg:InputGroup, pg:StereoGroup ;\n"
+      << "    lv2:symbol \"in\" ;\n"
+      << "    rdfs:label \"Input\" .\n\n"
+      << "<" << kOutputGroupUri << ">\n"
+      << "    a pg:OutputGroup, pg:StereoGroup ;\n"
+      << "    lv2:symbol \"out\" ;\n"
+      << "    rdfs:label \"Output\" .\n\n"
       << "<" << kPluginUri << ">\n"
       << "    a lv2:SpectralPlugin, doap:Project ;\n"
       << "    ui:ui <" << kUiUri << "> ;\n"
+      << "    pg:mainInput <" << kInputGroupUri << "> ;\n"
+      << "    pg:mainOutput <" << kOutputGroupUri << "> ;\n"
       << "    doap:name " << quoted(kName) << " ;\n"
       << "    doap:license <http://opensource.org/licenses/MIT> ;\n"
       << "    doap:maintainer [ foaf:name " << quoted(kMaintainer) << " ] ;\n"
@@ -131,11 +156,14 @@ std::string plugin() {
          "wave-table oscillators, one per bin. Version "
       << trellisor::kVersionText << ".\" ;\n"
       << "    lv2:port\n";
-    audioPort(t, kIn1, true, "in_1", "In 1", "The input the effect listens to", false);
-    audioPort(t, kIn2, true, "in_2", "In 2", "Ignored: the effect rebuilds the first input only", true);
-    audioPort(t, kOut1, false, "out_1", "Out 1",
+    audioPort(t, kIn1, true, "in_1", "In 1", false, "The input the effect listens to", false);
+    audioPort(t, kIn2, true, "in_2", "In 2", true,
+              "Not heard: the right of the stereo pair, which hosts may connect or leave; the effect rebuilds In 1 "
+              "only",
+              true);
+    audioPort(t, kOut1, false, "out_1", "Out 1", false,
               "The rebuilt sound, " + std::to_string(kLatencyFrames) + " samples after the input", false);
-    audioPort(t, kOut2, false, "out_2", "Out 2", "The same signal as Out 1", false);
+    audioPort(t, kOut2, false, "out_2", "Out 2", true, "The same signal as Out 1", false);
     for (const auto& p : trellisor::kParams) controlPort(t, p);
     t << "    [\n"
       << "        a lv2:OutputPort, lv2:ControlPort ;\n"

@@ -57,7 +57,8 @@ void TrellisorLv2Ui::portEvent(uint32_t port, uint32_t size, uint32_t format, co
     if (!isControl(index) || format != 0 || size != sizeof(float) || buffer == nullptr) return;
     float value;
     std::memcpy(&value, buffer, sizeof value);
-    values[index] = value;
+    // Stored as the plug-in reads it, so that the controls show what sounds.
+    values[index] = readLv2Port(kParams[index], value);
     panel.setParameter(int32_t(index));
 }
 
@@ -75,7 +76,9 @@ float TrellisorLv2Ui::getParameter(long index) { return isControl(index) ? value
 void TrellisorLv2Ui::setParameterAutomated(long index, float value) {
     if (!isControl(index)) return;
     values[index] = value;
-    if (host.write) host.write(host.controller, kFirstControl + uint32_t(index), sizeof(float), 0, &value);
+    // In the port's own values: a list's point as its whole number.
+    const float portValue = lv2PortValue(kParams[index], value);
+    if (host.write) host.write(host.controller, kFirstControl + uint32_t(index), sizeof(float), 0, &portValue);
     // The host does not echo its UI's writes: the panel hears of it here.
     panel.setParameter(int32_t(index));
 }

@@ -2,7 +2,10 @@
 // controller over the plug-in's control ports (port = kFirstControl +
 // parameter index). It knows no engine: the values it shows are what the
 // host tells it (port_event) and what the user sets, which it writes to the
-// host through the host's write function.
+// host through the host's write function. The panel works in normalised
+// values, the ports in their own (Type 0-4, FFT Size in samples): a port's
+// value is read as the plug-in reads it (readLv2Port), and a user's value
+// written as the port takes it (lv2PortValue).
 //
 // Echo: LV2 hosts do not send a UI's own writes back (jalv does not), so a
 // user's change moves the panel here, after the write. A port event stores

@@ -4,8 +4,8 @@
 // LV2 plug-in applied the same way, compared with the VST 2 one.
 //
 // Audacity's scripting resets a VST effect's parameters to their defaults
-// before it processes, so only the defaults can be applied this way; that
-// is what this test applies. Since Audacity keys settings by parameter name,
+// before it processes, so only the defaults can be applied to the VST 2
+// effect; the LV2 plug-in takes other settings from a user preset. Since Audacity keys settings by parameter name,
 // it is also the test that parameters 7 and 8 no longer overwrite Regen
 // (which made Trellisor silent in Audacity).
 #include <gtest/gtest.h>
@@ -148,11 +148,11 @@ TEST(Audacity, AppliesTheDefaultsWithTheRenderersLevelAndTiming) {
 }
 
 // The LV2 plug-in, found on LV2_PATH at Audacity's first start, applied as
-// the VST 2 one is: the same sound, equal up to the 16-bit export's dither.
-// Audacity 3.2.4 removes the latency the VST 2 effect reports but not the
-// one the LV2 port reports: the LV2 output comes that much later (the
-// README says so).
-TEST(Audacity, AppliesTheLv2PluginAsItAppliesTheVst2One) {
+// the VST 2 one is: the same sound, equal up to the 16-bit export's dither,
+// and in time (Audacity removes the latency the LV2 port reports). Then
+// with a wave and a frame size of its lists (Saw, 512), through a user
+// preset: the sound trellisor-render makes of the VST 2 effect so set.
+TEST(Audacity, AppliesTheLv2PluginInTimeWithTheVst2OneAndWithItsLists) {
 #ifdef DAW_SANITIZED
     GTEST_SKIP() << "Audacity cannot load a sanitizer-instrumented plug-in";
 #endif
@@ -161,37 +161,59 @@ TEST(Audacity, AppliesTheLv2PluginAsItAppliesTheVst2One) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     ASSERT_TRUE(writeStereo(dir + "/in.wav", toneInput()));
-    for (const auto& [plugin, name] : {std::pair{std::string(DAW_PLUGIN), std::string("vst2")},
-                                       std::pair{std::string(DAW_LV2_BUNDLE), std::string("lv2")}}) {
-        const int applied = run({DAW_AUDACITY_APPLY, plugin, dir + "/in.wav", dir + "/" + name + ".wav", "--keep",
-                                 dir + "/session-" + name},
-                                dir + "/audacity-apply-" + name + ".log");
-        ASSERT_EQ(applied, 0) << name << ": " << slurp(dir + "/audacity-apply-" + name + ".log")
-                              << "--- Audacity's log:\n" << slurp(dir + "/session-" + name + "/log.txt").substr(0, 4000);
+    // Every control, named as Audacity names LV2 controls, in the ports' values.
+    const std::string sawAt512 =
+        "Freq_Nudge=\"0.5\" Regen=\"0.25\" Wave=\"2\" Keep_Freqs=\"0\" FFT_Size=\"512\" Thresh=\"0.85\" Window=\"0\"";
+    const struct {
+        std::string plugin, name, preset;
+    } applies[] = {{DAW_PLUGIN, "vst2", ""}, {DAW_LV2_BUNDLE, "lv2", ""}, {DAW_LV2_BUNDLE, "lv2-saw-512", sawAt512}};
+    for (const auto& a : applies) {
+        std::vector<std::string> args = {DAW_AUDACITY_APPLY, a.plugin, dir + "/in.wav", dir + "/" + a.name + ".wav",
+                                         "--keep", dir + "/session-" + a.name};
+        if (!a.preset.empty()) args.insert(args.end(), {"--preset", a.preset});
+        const int applied = run(args, dir + "/audacity-apply-" + a.name + ".log");
+        ASSERT_EQ(applied, 0) << a.name << ": " << slurp(dir + "/audacity-apply-" + a.name + ".log")
+                              << "--- Audacity's log:\n" << slurp(dir + "/session-" + a.name + "/log.txt").substr(0, 4000);
     }
+    ASSERT_EQ(run({DAW_RENDERER, "--quiet", "--plugin", DAW_PLUGIN, "--set", "Type=0.5", "--set", "FFT Size=0.5",
+                   dir + "/in.wav", dir + "/renderer-saw-512.wav"},
+                  dir + "/renderer.log"),
+              0)
+        << slurp(dir + "/renderer.log");
+
     const Channels vst2 = read(dir + "/vst2.wav");
     const Channels lv2 = read(dir + "/lv2.wav");
-    ASSERT_FALSE(vst2.data.empty());
-    ASSERT_FALSE(lv2.data.empty());
-    ASSERT_EQ(lv2.data[0].size(), kLength) << "Audacity's LV2 export is not the input's length";
-    const std::vector<float>& v = vst2.data[0];
-    const std::vector<float>& l = lv2.data[0];
+    const Channels saw = read(dir + "/lv2-saw-512.wav");
+    const Channels rendered = read(dir + "/renderer-saw-512.wav");
+    for (const Channels* c : {&vst2, &lv2, &saw, &rendered}) {
+        ASSERT_FALSE(c->data.empty());
+        ASSERT_EQ(c->data[0].size(), kLength) << "an export is not the input's length";
+    }
     const size_t from = kToneStart + 4096, to = kLength - 4096;
-    ASSERT_GT(signals::rms(l, from, to), 0.05) << "the LV2 output is (nearly) silent";
+    ASSERT_GT(signals::rms(lv2.data[0], from, to), 0.05) << "the LV2 output is (nearly) silent";
+    ASSERT_GT(signals::rms(saw.data[0], from, to), 0.05) << "the LV2 output with Saw at 512 is (nearly) silent";
 
-    const size_t vStart = signals::onset(v, 0.01f), lStart = signals::onset(l, 0.01f);
+    // Every sample within the dither of 16-bit exports (Audacity's shaped
+    // dither: seen up to 13 LSB apart; a different sound differs by
+    // thousands), in time: no offset is allowed for.
+    const auto worstLsb = [](const std::vector<float>& a, const std::vector<float>& b) {
+        double worst = 0.0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max(worst, double(std::fabs(a[i] - b[i])));
+        return worst * 32768.0;
+    };
+    const size_t vStart = signals::onset(vst2.data[0], 0.01f), lStart = signals::onset(lv2.data[0], 0.01f);
     std::printf("Audacity: the VST 2 output starts at %zu, the LV2 output at %zu\n", vStart, lStart);
-    ASSERT_GE(lStart, vStart);
-    const size_t late = lStart - vStart;
-    EXPECT_EQ(late, 1024u) << "the README says Audacity 3.2.4 leaves the LV2 output 1024 samples late";
-    // Aligned, every sample agrees within the dither of two 16-bit exports
-    // (Audacity's shaped dither: seen up to 13 LSB apart; a different sound
-    // differs by thousands).
-    double worst = 0.0;
-    for (size_t i = 0; i + late < kLength; ++i) worst = std::max(worst, double(std::fabs(l[i + late] - v[i])));
-    std::printf("Audacity: aligned, the LV2 and VST 2 outputs differ by at most %.6f (%.1f LSB of 16 bits)\n", worst,
-                worst * 32768.0);
-    EXPECT_LT(worst * 32768.0, 64.0);
+    EXPECT_EQ(lStart, vStart) << "Audacity applies the LV2 plug-in out of time";
+    const double defaults = worstLsb(lv2.data[0], vst2.data[0]);
+    std::printf("Audacity: the LV2 and VST 2 outputs differ by at most %.1f LSB of 16 bits\n", defaults);
+    EXPECT_LT(defaults, 64.0);
+
+    const double sawToRenderer = worstLsb(saw.data[0], rendered.data[0]);
+    const double sawToDefaults = worstLsb(saw.data[0], lv2.data[0]);
+    std::printf("Audacity: Saw at 512 differs from trellisor-render's by at most %.1f LSB, from the defaults by %.1f\n",
+                sawToRenderer, sawToDefaults);
+    EXPECT_LT(sawToRenderer, 64.0) << "the preset's wave and frame size were not applied";
+    EXPECT_GT(sawToDefaults, 1000.0) << "Saw at 512 sounds as the defaults do";
 }
 
 }  // namespace

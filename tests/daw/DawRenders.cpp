@@ -31,7 +31,8 @@ const std::vector<Config>& configs() {
         // Regen holds 0.0 up to the step and rises to 1.0 within a millisecond.
         {"automation", {}, "1:0=0," + std::to_string(kRegenStepSeconds) + "=0," +
                                std::to_string(kRegenStepSeconds + 0.001) + "=1"},
-        {"lv2", {"0=0.7", "1=0.6", "2=0.5", "5=0.95", "6=1"}, "", true},
+        {"lv2", {"0=0.7", "1=0.6", "2=0.5", "4=0.5", "5=0.95", "6=1"}, "",
+         {"freq_nudge=0.7", "regen=0.6", "type=2", "fft_size=512", "thresh=0.95", "win_type=1"}, true},
     };
     return all;
 }
@@ -189,11 +190,7 @@ Render make(const Config& c) {
     // The same settings for the LV2 bundle, by port symbol.
     std::vector<std::string> lv2Args = {DAW_ARDOUR_RENDER, DAW_LV2_BUNDLE, in, lv2Out};
     std::string symbolList;
-    for (const std::string& s : c.set) {
-        const int index = std::stoi(s.substr(0, s.find('=')));
-        symbolList += (symbolList.empty() ? "" : ",") + std::string(trellisor::kParams[index].symbol) +
-                      s.substr(s.find('='));
-    }
+    for (const std::string& s : c.lv2Set) symbolList += (symbolList.empty() ? "" : ",") + s;
     if (!symbolList.empty()) lv2Args.insert(lv2Args.end(), {"--set", symbolList});
     lv2Args.insert(lv2Args.end(), {"--report", lv2Report, "--keep", dir + "/session-lv2"});
 

@@ -35,15 +35,18 @@ constexpr double kRegenStepSeconds = 1.75;
 
 struct Config {
     std::string name;
-    std::vector<std::string> set;  // INDEX=VALUE, normalised, for both renders
+    std::vector<std::string> set;  // INDEX=VALUE, normalised, for the VST 2 renders
     std::string automation;        // ardour-render --auto, empty for none
-    bool lv2 = false;              // also render the LV2 bundle, set by port symbol
+    // Also render the LV2 bundle, with these SYMBOL=VALUE in the ports' own
+    // values (Type 0-4, FFT Size in samples): the same setting as `set`.
+    std::vector<std::string> lv2Set = {};
+    bool lv2 = false;
 };
 
 // The configurations: "defaults", "tracking" (FFT Size 1.0, Regen 1.0,
 // keepfreqs on), "window" (Win Type on), "automation" (Regen 0.0 -> 1.0),
-// "lv2" (no default: FreqNudge 0.7, Regen 0.6, Saw, Thresh 0.95, Win Type on;
-// in both formats).
+// "lv2" (no default: FreqNudge 0.7, Regen 0.6, Saw, FFT Size 512, Thresh
+// 0.95, Win Type on; in both formats).
 const std::vector<Config>& configs();
 const Config& config(const std::string& name);
 

@@ -284,10 +284,12 @@ TEST_F(DawTest, AReopenedLv2SessionKeepsItsSettingsBySymbolAndShowsTheControlsAs
     }
     EXPECT_EQ(latency, 1024) << r.lv2Report;
     ASSERT_EQ(lines.size(), static_cast<size_t>(kNumRealParams)) << r.lv2Report;
-    float expected[kNumRealParams];
-    for (const auto& p : trellisor::kParams) expected[p.index] = p.defaultValue;
-    for (const std::string& s : daw::config("lv2").set)
-        expected[std::stoi(s.substr(0, s.find('=')))] = std::stof(s.substr(s.find('=') + 1));
+    // As the session set them, in the ports' own values, and what hosts show.
+    const struct {
+        float value;
+        const char* name;
+    } expected[kNumRealParams] = {{0.7f, "Freq Nudge"}, {0.6f, "Regen"}, {2.0f, "Wave"},    {0.0f, "Keep Freqs"},
+                                  {512.0f, "FFT Size"}, {0.95f, "Thresh"}, {1.0f, "Window"}};
     for (const auto& p : trellisor::kParams) {
         SCOPED_TRACE(std::string(p.symbol));
         std::istringstream fields(lines[4 + p.index]);
@@ -296,11 +298,12 @@ TEST_F(DawTest, AReopenedLv2SessionKeepsItsSettingsBySymbolAndShowsTheControlsAs
         std::string toggled, enumeration, integer, label;
         fields >> word >> port >> value >> toggled >> enumeration >> integer;
         std::getline(fields >> std::ws, label);
-        EXPECT_EQ(value, expected[p.index]);
-        EXPECT_EQ(label, p.name);
+        EXPECT_EQ(value, expected[p.index].value);
+        EXPECT_EQ(label, expected[p.index].name);
         EXPECT_EQ(toggled, p.kind == trellisor::ParamKind::kToggle ? "true" : "false");
-        EXPECT_EQ(enumeration, p.kind == trellisor::ParamKind::kEnumeration ? "true" : "false");
-        EXPECT_EQ(integer, "false");
+        const bool list = p.kind == trellisor::ParamKind::kEnumeration;
+        EXPECT_EQ(enumeration, list ? "true" : "false");
+        EXPECT_EQ(integer, list ? "true" : "false") << "a list of whole numbers";
         // The saved session keeps the value under the port's symbol.
         EXPECT_NE(r.lv2Session.find("<Port symbol=\"" + std::string(p.symbol) + "\" value="), std::string::npos);
     }

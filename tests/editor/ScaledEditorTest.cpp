@@ -176,8 +176,9 @@ TEST_F(ScaledEditor, EachControlShowsItsArtworkDrawnForScale2AtEveryValue) {
         std::vector<float> values;
         std::function<int(float)> imageTop;  // logical top of the shown image
     };
-    const auto typeTop = [](float v) { return int(v * 4 + 0.5f) * layout::kTypeImageHeight; };
-    const auto fftTop = [](float v) { return int(v * 2 + 0.5f) * layout::kFftImageHeight; };
+    // A switch shows the point in force: the one at or below the value.
+    const auto typeTop = [](float v) { return int(v * 4) * layout::kTypeImageHeight; };
+    const auto fftTop = [](float v) { return int(v * 2) * layout::kFftImageHeight; };
     const auto buttonTop = [](float v) { return v == 0.0f ? 0 : layout::kButtonImageHeight; };
     const Strip strips[] = {
         {"Type", panel.getTypeSwitch(), kType, layout::kTypeStrip, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.4f}, typeTop},

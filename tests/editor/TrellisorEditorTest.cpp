@@ -280,18 +280,36 @@ TEST_F(EditorBinding, FftSwitchThirds) {
     }
 }
 
-TEST_F(EditorBinding, HostValuesBetweenStepsShowTheNearestImage) {
+// A host may store any value: the switches light the wave and the frame
+// size that sound (the engine's choice), and the effect names the same.
+TEST_F(EditorBinding, HostValuesBetweenStepsShowWhatSounds) {
     openEditor();
-    hostSets(kType, 0.4f);
-    hostSets(kFftSize, 0.8f);
-    dispatch(effEditIdle);
-    EXPECT_EQ(editor->panel().getTypeSwitch()->imageIndex(), 2);
-    EXPECT_EQ(editor->panel().getFftSizeSwitch()->imageIndex(), 2);
-    EXPECT_FALSE(editor->panel().getTypeSwitch()->isDirty()) << "drawn by the idle pass";
-    runAudio();
-    EXPECT_EQ(effect->waveTypeInForce(), 1);
-    EXPECT_EQ(display(kType), "Tri");
-    EXPECT_EQ(effect->sizeIndexInForce(), 1);
+    const struct {
+        float value;
+        int wave;  // Sine, Tri, Saw, Square, Mixed
+    } types[] = {{0.0f, 0}, {0.22f, 0}, {0.2499f, 0}, {0.25f, 1}, {0.4f, 1}, {0.74f, 2},
+                 {0.75f, 3}, {0.99f, 3}, {1.0f, 4}, {1.5f, 4}, {-0.3f, 0}};
+    const struct {
+        float value;
+        int size;  // 256, 512, 1024
+    } sizes[] = {{0.0f, 0}, {0.3f, 0}, {0.49f, 0}, {0.5f, 1}, {0.8f, 1}, {0.99f, 1}, {1.0f, 2}, {-1.0f, 0}};
+    static const char* const kWaves[] = {"Sine", "Tri", "Saw", "Square", "Mixed"};
+    for (const auto& t : types) {
+        hostSets(kType, t.value);
+        dispatch(effEditIdle);
+        runAudio();
+        EXPECT_EQ(effect->waveTypeInForce(), t.wave) << "Type " << t.value;
+        EXPECT_EQ(editor->panel().getTypeSwitch()->imageIndex(), t.wave) << "Type " << t.value;
+        EXPECT_EQ(display(kType), kWaves[t.wave]) << "Type " << t.value;
+        EXPECT_FALSE(editor->panel().getTypeSwitch()->isDirty()) << "drawn by the idle pass";
+    }
+    for (const auto& z : sizes) {
+        hostSets(kFftSize, z.value);
+        dispatch(effEditIdle);
+        runAudio();
+        EXPECT_EQ(effect->sizeIndexInForce(), z.size) << "FFT Size " << z.value;
+        EXPECT_EQ(editor->panel().getFftSizeSwitch()->imageIndex(), z.size) << "FFT Size " << z.value;
+    }
 }
 
 TEST_F(EditorBinding, RegenDragIsOneBracketedGesture) {
@@ -386,24 +404,26 @@ TEST_F(EditorBinding, SetParameterReadsTheValueBackFromTheEffect) {
     EXPECT_EQ(editor->panel().getRegenSlider()->getValue(), 0.7f);
     EXPECT_EQ(editor->panel().getRegenDisplay()->getValue(), 0.7f);
 
+    // The switches hold the point in force: 0.3 plays Tri (0.25) and 256 (0).
     struct Case {
         int32_t index;
         CControl* first;
         CControl* second;
+        float shown;
     };
     const Case cases[] = {
-        {kFreqNudge, editor->panel().getFreqNudgeSlider(), editor->panel().getFreqNudgeDisplay()},
-        {kType, editor->panel().getTypeSwitch(), nullptr},
-        {kKeepFreqs, editor->panel().getKeepFreqsButton(), nullptr},
-        {kFftSize, editor->panel().getFftSizeSwitch(), nullptr},
-        {kThresh, editor->panel().getThreshSlider(), editor->panel().getThreshDisplay()},
-        {kWinType, editor->panel().getWinTypeButton(), nullptr},
+        {kFreqNudge, editor->panel().getFreqNudgeSlider(), editor->panel().getFreqNudgeDisplay(), 0.3f},
+        {kType, editor->panel().getTypeSwitch(), nullptr, 0.25f},
+        {kKeepFreqs, editor->panel().getKeepFreqsButton(), nullptr, 0.3f},
+        {kFftSize, editor->panel().getFftSizeSwitch(), nullptr, 0.0f},
+        {kThresh, editor->panel().getThreshSlider(), editor->panel().getThreshDisplay(), 0.3f},
+        {kWinType, editor->panel().getWinTypeButton(), nullptr, 0.3f},
     };
     for (const Case& c : cases) {
         hostSets(c.index, 0.3f);
-        EXPECT_EQ(c.first->getValue(), 0.3f) << "index " << c.index;
+        EXPECT_EQ(c.first->getValue(), c.shown) << "index " << c.index;
         if (c.second) {
-            EXPECT_EQ(c.second->getValue(), 0.3f) << "index " << c.index;
+            EXPECT_EQ(c.second->getValue(), c.shown) << "index " << c.index;
         }
     }
 }

@@ -1,15 +1,17 @@
 // The built bundle read back as hosts read it, through the lilv library,
 // with LV2_PATH naming the build's bundle folder alone: identity, version,
-// and every port against the parameter table and the port layout, defaults
-// as exact floats.
+// the stereo port groups, and every control port as hosts show and store it
+// (names, ranges, lists of whole numbers, units), pinned as released.
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/core/lv2.h>
+#include <lv2/port-groups/port-groups.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/units/units.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,23 @@ protected:
         return lilv_port_has_property(plugin_, port(index), node(property));
     }
     bool is(uint32_t index, const char* cls) { return lilv_port_is_a(plugin_, port(index), node(cls)); }
+    // The one URI a port holds for a predicate ("" for none, "several").
+    std::string portUri(uint32_t index, const char* predicate) {
+        LilvNodes* values = lilv_port_get_value(plugin_, port(index), node(predicate));
+        std::string uri = values == nullptr ? "" : lilv_nodes_size(values) != 1 ? "several"
+                                                   : lilv_node_as_string(lilv_nodes_get_first(values));
+        lilv_nodes_free(values);
+        return uri;
+    }
+    // Every object of a subject's predicate, as text, sorted.
+    std::vector<std::string> objects(const char* subject, const char* predicate) {
+        std::vector<std::string> found;
+        LilvNodes* values = lilv_world_find_nodes(world_, node(subject), node(predicate), nullptr);
+        LILV_FOREACH(nodes, i, values) found.push_back(lilv_node_as_string(lilv_nodes_get(values, i)));
+        lilv_nodes_free(values);
+        std::sort(found.begin(), found.end());
+        return found;
+    }
 
     static LilvWorld* world_;
     const LilvPlugin* plugin_ = nullptr;
@@ -112,51 +131,113 @@ TEST_F(Lv2Bundle, AudioPortsInTheirOrder) {
     }
 }
 
-TEST_F(Lv2Bundle, ControlPortsAreTheParameterTable) {
-    for (const auto& p : trellisor::kParams) {
-        const uint32_t index = kFirstControl + p.index;
-        SCOPED_TRACE(std::string(p.symbol));
-        EXPECT_EQ(symbol(index), p.symbol);
-        EXPECT_EQ(name(index), p.name);
+// The audio ports are a stereo pair in and a stereo pair out, as hosts wire
+// a stereo track in one step: the groups, their types and symbols, the
+// plug-in's main groups, and left and right on each port.
+TEST_F(Lv2Bundle, AudioPortsAreAStereoPairInAndOut) {
+    const std::string rdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
+    // Asked of the plug-in first: lilv reads a plug-in's file when its data
+    // is first asked for, and the groups are described there.
+    for (const auto& [predicate, group] : {std::pair{LV2_PORT_GROUPS__mainInput, kInputGroupUri},
+                                           std::pair{LV2_PORT_GROUPS__mainOutput, kOutputGroupUri}}) {
+        LilvNodes* main = lilv_plugin_get_value(plugin_, node(predicate));
+        ASSERT_NE(main, nullptr) << predicate;
+        EXPECT_EQ(lilv_nodes_size(main), 1u);
+        EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get_first(main)), group);
+        lilv_nodes_free(main);
+    }
+    const struct {
+        const char* uri;
+        const char* type;
+        const char* symbol;
+    } groups[] = {{kInputGroupUri, LV2_PORT_GROUPS__InputGroup, "in"},
+                  {kOutputGroupUri, LV2_PORT_GROUPS__OutputGroup, "out"}};
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.uri);
+        const std::vector<std::string> types = objects(g.uri, rdfType.c_str());
+        EXPECT_NE(std::find(types.begin(), types.end(), g.type), types.end());
+        EXPECT_NE(std::find(types.begin(), types.end(), LV2_PORT_GROUPS__StereoGroup), types.end());
+        EXPECT_EQ(objects(g.uri, LV2_CORE__symbol), std::vector<std::string>{g.symbol});
+    }
+    const struct {
+        uint32_t index;
+        const char* group;
+        const char* side;
+    } ports[] = {{kIn1, kInputGroupUri, LV2_PORT_GROUPS__left},
+                 {kIn2, kInputGroupUri, LV2_PORT_GROUPS__right},
+                 {kOut1, kOutputGroupUri, LV2_PORT_GROUPS__left},
+                 {kOut2, kOutputGroupUri, LV2_PORT_GROUPS__right}};
+    for (const auto& p : ports) {
+        SCOPED_TRACE(symbol(p.index));
+        EXPECT_EQ(portUri(p.index, LV2_PORT_GROUPS__group), p.group);
+        EXPECT_EQ(portUri(p.index, LV2_CORE__designation), p.side);
+    }
+    for (uint32_t index = kFirstControl; index < kNumPorts; ++index)
+        EXPECT_EQ(portUri(index, LV2_PORT_GROUPS__group), "") << symbol(index) << " is no audio port";
+}
+
+// What hosts show and store for each control port, as released: hosts
+// keep settings by symbol, show the name, offer a list's points by label
+// and store the value (MusE rounds a list's value to a whole number).
+TEST_F(Lv2Bundle, ControlPortsAreWhatHostsShowAndStore) {
+    struct Expected {
+        const char* symbol;
+        const char* name;
+        float defaultValue, minimum, maximum;
+        bool toggled, integerList;
+        const char* unit;
+        std::vector<std::pair<float, std::string>> points;
+    };
+    const Expected expected[kNumRealParams] = {
+        {"freq_nudge", "Freq Nudge", 0.5f, 0.0f, 1.0f, false, false, nullptr, {}},
+        {"regen", "Regen", 0.25f, 0.0f, 1.0f, false, false, nullptr, {}},
+        {"type", "Wave", 0.0f, 0.0f, 4.0f, false, true, nullptr,
+         {{0.0f, "Sine"}, {1.0f, "Tri"}, {2.0f, "Saw"}, {3.0f, "Square"}, {4.0f, "Mixed"}}},
+        {"keep_freqs", "Keep Freqs", 0.0f, 0.0f, 1.0f, true, false, nullptr, {}},
+        {"fft_size", "FFT Size", 256.0f, 256.0f, 1024.0f, false, true, LV2_UNITS__frame,
+         {{256.0f, "256"}, {512.0f, "512"}, {1024.0f, "1024"}}},
+        {"thresh", "Thresh", 0.85f, 0.0f, 1.0f, false, false, nullptr, {}},
+        {"win_type", "Window", 0.0f, 0.0f, 1.0f, true, false, nullptr, {}},
+    };
+    for (int i = 0; i < kNumRealParams; ++i) {
+        const Expected& e = expected[i];
+        const uint32_t index = kFirstControl + i;
+        SCOPED_TRACE(e.symbol);
+        EXPECT_EQ(symbol(index), e.symbol);
+        EXPECT_EQ(name(index), e.name);
         EXPECT_TRUE(is(index, LV2_CORE__ControlPort));
         EXPECT_TRUE(is(index, LV2_CORE__InputPort));
         LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
         lilv_port_get_range(plugin_, port(index), &def, &min, &max);
         ASSERT_TRUE(def != nullptr && min != nullptr && max != nullptr);
-        EXPECT_EQ(lilv_node_as_float(def), p.defaultValue) << "the default must read back as the engine's float";
-        EXPECT_EQ(lilv_node_as_float(min), 0.0f);
-        EXPECT_EQ(lilv_node_as_float(max), 1.0f);
+        EXPECT_EQ(lilv_node_as_float(def), e.defaultValue) << "the default must read back as the exact float";
+        EXPECT_EQ(lilv_node_as_float(min), e.minimum);
+        EXPECT_EQ(lilv_node_as_float(max), e.maximum);
         lilv_node_free(def);
         lilv_node_free(min);
         lilv_node_free(max);
 
-        EXPECT_EQ(has(index, LV2_CORE__toggled), p.kind == trellisor::ParamKind::kToggle);
-        EXPECT_EQ(has(index, LV2_CORE__enumeration), p.kind == trellisor::ParamKind::kEnumeration);
-        EXPECT_EQ(has(index, LV2_PORT_PROPS__causesArtifacts), p.causesArtifacts);
-        // The normalised value has no unit of its own.
-        LilvNodes* unit = lilv_port_get_value(plugin_, port(index), node(LV2_UNITS__unit));
-        EXPECT_EQ(unit, nullptr);
-        lilv_nodes_free(unit);
+        EXPECT_EQ(has(index, LV2_CORE__toggled), e.toggled);
+        EXPECT_EQ(has(index, LV2_CORE__enumeration), e.integerList);
+        EXPECT_EQ(has(index, LV2_CORE__integer), e.integerList);
+        EXPECT_EQ(has(index, LV2_PORT_PROPS__causesArtifacts), std::string(e.symbol) == "fft_size");
+        EXPECT_EQ(portUri(index, LV2_UNITS__unit), e.unit != nullptr ? e.unit : "");
         LilvNodes* comment = lilv_port_get_value(plugin_, port(index), node("http://www.w3.org/2000/01/rdf-schema#comment"));
         ASSERT_NE(comment, nullptr);
-        EXPECT_EQ(std::string(lilv_node_as_string(lilv_nodes_get_first(comment))), p.description);
+        EXPECT_EQ(std::string(lilv_node_as_string(lilv_nodes_get_first(comment))), trellisor::kParams[i].description);
         lilv_nodes_free(comment);
 
         std::vector<std::pair<float, std::string>> points;
         if (LilvScalePoints* sp = lilv_port_get_scale_points(plugin_, port(index))) {
-            LILV_FOREACH(scale_points, i, sp) {
-                const LilvScalePoint* point = lilv_scale_points_get(sp, i);
+            LILV_FOREACH(scale_points, k, sp) {
+                const LilvScalePoint* point = lilv_scale_points_get(sp, k);
                 points.emplace_back(lilv_node_as_float(lilv_scale_point_get_value(point)),
                                     lilv_node_as_string(lilv_scale_point_get_label(point)));
             }
             lilv_scale_points_free(sp);
         }
         std::sort(points.begin(), points.end());
-        ASSERT_EQ(points.size(), p.points.size());
-        for (size_t i = 0; i < points.size(); ++i) {
-            EXPECT_EQ(points[i].first, p.points[i].value);
-            EXPECT_EQ(points[i].second, p.points[i].label);
-        }
+        EXPECT_EQ(points, e.points);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <malloc.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -60,16 +61,21 @@ TEST_F(Lv2Descriptor, RunOfNothingReportsTheLatency) {
     EXPECT_EQ(p.latency, 1024.0f);
 }
 
+// One setting as an LV2 host sends it (the ports' own values, whatever a
+// host may send) and the normalised values a VST 2 host sends for the same
+// sound.
 struct Setting {
     const char* name;
-    float values[kNumRealParams];
+    float ports[kNumRealParams];  // freq_nudge, regen, type, keep_freqs, fft_size, thresh, win_type
+    float vst2[kNumRealParams];   // FreqNudge, Regen, Type, keepfreqs, FFT Size, Thresh, Win Type
     double rate;
 };
 
 class Lv2AgainstVst2 : public testing::TestWithParam<Setting> {};
 
 // The same core behind both bindings: every sample equal, whatever the
-// blocks on either side.
+// blocks on either side. Every point of both lists, and the ports' reading
+// of values no point or range holds.
 TEST_P(Lv2AgainstVst2, EverySampleEqualsTheVst2Effects) {
     Lv2Module module;
     ASSERT_NE(module.descriptor(), nullptr) << module.error();
@@ -78,13 +84,13 @@ TEST_P(Lv2AgainstVst2, EverySampleEqualsTheVst2Effects) {
 
     Lv2Instance p(module.descriptor(), s.rate, 5000);
     ASSERT_NE(p.handle(), nullptr);
-    std::memcpy(p.controls, s.values, sizeof p.controls);
+    std::memcpy(p.controls, s.ports, sizeof p.controls);
     std::vector<float> lv2Second;
     const auto lv2 = p.render(input, {1, 4096, 37, 512, 0, 3000}, &lv2Second);
 
     auto fx = std::make_unique<Trellisor>(&FakeHost::callback);
     fx->setSampleRate(static_cast<float>(s.rate));
-    for (int i = 0; i < kNumRealParams; ++i) fx->setParameter(i, s.values[i]);
+    for (int i = 0; i < kNumRealParams; ++i) fx->setParameter(i, s.vst2[i]);
     std::vector<float> vst0(input.size()), vst1(input.size()), in(input);
     for (size_t pos = 0; pos < input.size(); pos += 512) {
         const int32_t n = static_cast<int32_t>(std::min<size_t>(512, input.size() - pos));
@@ -97,12 +103,45 @@ TEST_P(Lv2AgainstVst2, EverySampleEqualsTheVst2Effects) {
     EXPECT_GT(signals::rms(lv2, 2048), 0.005) << s.name << ": the setting must sound";
 }
 
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, Lv2AgainstVst2,
-    testing::Values(Setting{"Defaults", {0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.85f, 0.0f}, 44100.0},
-                    Setting{"TrackingWindow1024Saw", {0.2f, 1.0f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f}, 44100.0},
-                    Setting{"Fixed512MixedShifted", {0.9f, 0.6f, 1.0f, 0.0f, 0.5f, 0.95f, 0.0f}, 48000.0},
-                    Setting{"Tracking256Square48k", {0.37f, 0.8f, 0.75f, 1.0f, 0.0f, 0.9f, 1.0f}, 48000.0}),
+    testing::Values(
+        // Every wave and every frame size at its point.
+        Setting{"Defaults", {0.5f, 0.25f, 0, 0.0f, 256, 0.85f, 0.0f}, {0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.85f, 0.0f},
+                44100.0},
+        Setting{"TrackingWindow1024Tri", {0.2f, 1.0f, 1, 1.0f, 1024, 1.0f, 1.0f},
+                {0.2f, 1.0f, 0.25f, 1.0f, 1.0f, 1.0f, 1.0f}, 44100.0},
+        Setting{"Fixed512SawShifted", {0.9f, 0.6f, 2, 0.0f, 512, 0.95f, 0.0f},
+                {0.9f, 0.6f, 0.5f, 0.0f, 0.5f, 0.95f, 0.0f}, 48000.0},
+        Setting{"Tracking256Square48k", {0.37f, 0.8f, 3, 1.0f, 256, 0.9f, 1.0f},
+                {0.37f, 0.8f, 0.75f, 1.0f, 0.0f, 0.9f, 1.0f}, 48000.0},
+        Setting{"Fixed1024Mixed", {0.6f, 0.7f, 4, 0.0f, 1024, 0.9f, 0.0f}, {0.6f, 0.7f, 1.0f, 0.0f, 1.0f, 0.9f, 0.0f},
+                44100.0},
+        // Between two points: the lower one holds.
+        Setting{"BetweenPointsTheLowerHolds", {0.5f, 0.5f, 2.99f, 0.0f, 1023.0f, 0.85f, 0.0f},
+                {0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.85f, 0.0f}, 44100.0},
+        Setting{"BetweenPointsTheLowerHoldsTooAt48k", {0.5f, 0.5f, 1.5f, 1.0f, 300.0f, 0.85f, 1.0f},
+                {0.5f, 0.5f, 0.25f, 1.0f, 0.0f, 0.85f, 1.0f}, 48000.0},
+        // Outside the range: the nearest end; a toggle is on above 0.
+        Setting{"AboveTheRangeTheTop", {1.5f, 7.0f, 9.0f, 2.0f, 4096.0f, kInf, 3.0f},
+                {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, 44100.0},
+        Setting{"BelowTheRangeTheBottom", {-0.5f, 0.6f, -3.0f, -1.0f, 100.0f, -kInf, -1.0f},
+                {0.0f, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, 44100.0},
+        // NaN: the port's default.
+        Setting{"NaNIsTheDefault", {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN},
+                {0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.85f, 0.0f}, 44100.0},
+        Setting{"NaNListsAndTogglesTakeTheirDefaults", {0.3f, 0.9f, kNaN, kNaN, kNaN, 0.95f, kNaN},
+                {0.3f, 0.9f, 0.0f, 0.0f, 0.0f, 0.95f, 0.0f}, 44100.0},
+        // Sessions saved when the lists took normalised values keep them.
+        Setting{"SavedSawAt512", {0.5f, 0.5f, 0.6f, 0.0f, 0.7f, 0.85f, 0.0f},
+                {0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.85f, 0.0f}, 44100.0},
+        Setting{"SavedTriAt1024", {0.5f, 0.5f, 0.25f, 1.0f, 1.0f, 0.85f, 0.0f},
+                {0.5f, 0.5f, 0.25f, 1.0f, 1.0f, 0.85f, 0.0f}, 44100.0},
+        Setting{"SavedSquareAt256", {0.5f, 0.5f, 0.99f, 0.0f, 0.49f, 0.85f, 0.0f},
+                {0.5f, 0.5f, 0.75f, 0.0f, 0.0f, 0.85f, 0.0f}, 48000.0}),
     [](const testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
 TEST_F(Lv2Descriptor, InPlaceBuffersGiveWhatSeparateOnesGive) {
@@ -156,11 +195,11 @@ TEST_F(Lv2Descriptor, ActivateAfterARunGivesTheNewInstancesOutput) {
     const auto expected = fresh.render(input, {256});
 
     Lv2Instance used(d_, 48000.0, 15000);
-    used.controls[kFftSize] = 1.0f;
+    used.controls[kFftSize] = 1024.0f;
     used.render(testSignal(7777), {100});
     used.controls[kKeepFreqs] = 1.0f;
     used.controls[kRegen] = 0.7f;
-    used.controls[kFftSize] = 0.0f;
+    used.controls[kFftSize] = 256.0f;
     used.render(input, {999});
     d_->deactivate(used.handle());
     used.activate();

@@ -41,12 +41,12 @@ TEST(Lv2Allocations, NoneInRunWhileTheControlsChange) {
         CountAllocations counter;
         int step = 0;
         for (float keep : {0.0f, 1.0f}) {
-            for (float size : {0.0f, 0.5f, 1.0f}) {
+            for (float size : {256.0f, 512.0f, 1024.0f}) {
                 for (uint32_t n : blocks) {
                     p->controls[kKeepFreqs] = keep;
                     p->controls[kFftSize] = size;
                     p->controls[kRegen] = 0.2f + 0.08f * static_cast<float>(step % 10);
-                    p->controls[kType] = 0.25f * static_cast<float>(step % 5);
+                    p->controls[kType] = static_cast<float>(step % 5);
                     p->controls[kWinType] = static_cast<float>(step % 2);
                     ++step;
                     p->run(n);

@@ -57,7 +57,7 @@ public:
         : in1(capacity), in2(capacity), out1(capacity), out2(capacity), d_(d) {
         const LV2_Feature* none[] = {nullptr};
         handle_ = d_->instantiate(d_, rate, TRELLISOR_LV2_BUNDLE "/", none);
-        for (const auto& p : trellisor::kParams) controls[p.index] = p.defaultValue;
+        for (const auto& p : trellisor::kParams) controls[p.index] = trellisor::lv2Default(p);
         if (handle_ == nullptr) return;
         d_->connect_port(handle_, kIn1, in1.data());
         d_->connect_port(handle_, kIn2, in2.data());

@@ -108,18 +108,21 @@ std::string text(float v) {
     return buffer;
 }
 
+// One setting in both formats' values: the renderer's normalised ones
+// (VST 2) and the LV2 ports' own (Type 0-4, FFT Size in samples).
 struct Setting {
     const char* name;
     float values[kNumRealParams];  // FreqNudge, Regen, Type, keepfreqs, FFT Size, Thresh, Win Type
+    float ports[kNumRealParams];   // freq_nudge, regen, type, keep_freqs, fft_size, thresh, win_type
 };
 
 const Setting kSettings[] = {
-    {"Defaults", {0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.85f, 0.0f}},
-    {"N256TrackingSineWindowNudged", {0.3f, 0.5f, 0.0f, 1.0f, 0.0f, 0.9f, 1.0f}},
-    {"N512FixedTriAllBins", {0.8f, 1.0f, 0.25f, 0.0f, 0.5f, 1.0f, 0.0f}},
-    {"N1024FixedSawWindow", {0.5f, 0.7f, 0.5f, 0.0f, 1.0f, 0.7f, 1.0f}},
-    {"N1024TrackingSquare", {0.55f, 1.0f, 0.75f, 1.0f, 1.0f, 1.0f, 0.0f}},
-    {"N512TrackingMixedWindow", {0.1f, 0.8f, 1.0f, 1.0f, 0.5f, 0.95f, 1.0f}},
+    {"Defaults", {0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.85f, 0.0f}, {0.5f, 0.25f, 0, 0.0f, 256, 0.85f, 0.0f}},
+    {"N256TrackingSineWindowNudged", {0.3f, 0.5f, 0.0f, 1.0f, 0.0f, 0.9f, 1.0f}, {0.3f, 0.5f, 0, 1.0f, 256, 0.9f, 1.0f}},
+    {"N512FixedTriAllBins", {0.8f, 1.0f, 0.25f, 0.0f, 0.5f, 1.0f, 0.0f}, {0.8f, 1.0f, 1, 0.0f, 512, 1.0f, 0.0f}},
+    {"N1024FixedSawWindow", {0.5f, 0.7f, 0.5f, 0.0f, 1.0f, 0.7f, 1.0f}, {0.5f, 0.7f, 2, 0.0f, 1024, 0.7f, 1.0f}},
+    {"N1024TrackingSquare", {0.55f, 1.0f, 0.75f, 1.0f, 1.0f, 1.0f, 0.0f}, {0.55f, 1.0f, 3, 1.0f, 1024, 1.0f, 0.0f}},
+    {"N512TrackingMixedWindow", {0.1f, 0.8f, 1.0f, 1.0f, 0.5f, 0.95f, 1.0f}, {0.1f, 0.8f, 4, 1.0f, 512, 0.95f, 1.0f}},
 };
 
 struct Case {
@@ -160,8 +163,8 @@ TEST_P(Lv2Tools, EveryToolRendersWhatTheVst2PluginRenders) {
                                      "--ignore-clipping", "-c", "1:in_1"};
     std::vector<std::string> proc = {"lv2proc", "-i", in.string(), "-o", (folder_ / "lv2proc.wav").string()};
     for (const auto& p : trellisor::kParams) {
-        const std::string value = text(c.setting.values[p.index]);
-        render.insert(render.end(), {"--set", std::string(p.name) + "=" + value});
+        const std::string value = text(c.setting.ports[p.index]);
+        render.insert(render.end(), {"--set", std::string(p.name) + "=" + text(c.setting.values[p.index])});
         apply.insert(apply.end(), {"-c", std::string(p.symbol), value});
         file.insert(file.end(), {"-p", std::string(p.symbol) + ":" + value});
         proc.insert(proc.end(), {"-c", std::string(p.symbol) + ":" + value});

@@ -17,10 +17,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <future>
 #include <map>
 #include <mutex>
@@ -73,6 +75,21 @@ bool pollUntil(const std::function<bool()>& done) {
     }
 }
 
+// The ports' own values as the bundle declares them (Type a wave number,
+// FFT Size in samples, every other port normalised), and back: the host
+// side of these tests speaks the ports' units, the gesture table the
+// normalised values of the editor's controls. Points only.
+float toPort(int index, float normalised) {
+    if (index == kType) return normalised * 4.0f;
+    if (index == kFftSize) return 256.0f * std::exp2(normalised * 2.0f);
+    return normalised;
+}
+float fromPort(int index, float port) {
+    if (index == kType) return port / 4.0f;
+    if (index == kFftSize) return std::log2(port / 256.0f) / 2.0f;
+    return port;
+}
+
 // What reached the host from the UI, in order.
 struct Event {
     enum Kind { kWrite, kGrab, kUngrab } kind;
@@ -86,7 +103,7 @@ struct Event {
 class Host {
 public:
     Host() {
-        for (const auto& p : trellisor::kParams) ports[p.index] = p.defaultValue;
+        for (int i = 0; i < kNumRealParams; ++i) ports[i] = toPort(i, gestures::kDefaults[i]);
         resizeFeature = {this, &Host::onResize};
         touchFeature = {this, &Host::onTouch};
         map = {this, &Host::onMap};
@@ -198,10 +215,11 @@ private:
 class Lv2GestureAdapter : public gestures::GestureAdapter {
 public:
     Lv2GestureAdapter(Host& host, testsupport::UiThread& ui) : host(host), ui(ui) {}
-    float parameter(int index) override { return host.port(index); }
+    float parameter(int index) override { return fromPort(index, host.port(index)); }
     void setParameter(int index, float value) override {
-        host.setPort(index, value);
-        ui.call([&] { host.descriptor->port_event(host.handle, kFirstControl + uint32_t(index), sizeof value, 0, &value); });
+        const float port = toPort(index, value);
+        host.setPort(index, port);
+        ui.call([&] { host.descriptor->port_event(host.handle, kFirstControl + uint32_t(index), sizeof port, 0, &port); });
     }
     std::vector<gestures::Heard> takeHeard() override {
         using gestures::Heard;
@@ -214,7 +232,7 @@ public:
                 EXPECT_EQ(e.protocol, 0u) << "control ports take plain floats";
             }
             out.push_back({e.kind == Event::kGrab ? Heard::kBegin : e.kind == Event::kUngrab ? Heard::kEnd : Heard::kChange,
-                           index, e.value});
+                           index, e.kind == Event::kWrite ? fromPort(index, e.value) : e.value});
         }
         return out;
     }
@@ -368,33 +386,51 @@ TEST_P(UiHost, OpensAsAChildOfTheParentAndTellsItsSize) {
     EXPECT_TRUE(host.take().empty()) << "opening writes nothing";
 }
 
-TEST_P(UiHost, PortEventsMoveTheControlsAndWriteNothingBack) {
+// The controls show what the plug-in plays for whatever a host sends: the
+// ports' points, values between them, outside the range, NaN, and the
+// values sessions saved when the lists took normalised values.
+TEST_P(UiHost, PortEventsMoveTheControlsToWhatSoundsAndWriteNothingBack) {
     openUi();
-    const std::vector<float> values = {0.2f, 0.75f, 0.5f, 1.0f, 1.0f, 0.6f, 1.0f};
-    ui->call([&] {
-        for (int i = 0; i < kNumRealParams; ++i)
-            descriptor->port_event(host.handle, kFirstControl + uint32_t(i), sizeof(float), 0, &values[i]);
-        // What is no control port, or no plain float, changes nothing.
-        const float latency = 1024.0f, loud = 0.0f;
-        descriptor->port_event(host.handle, kLatency, sizeof latency, 0, &latency);
-        for (uint32_t audio : {kIn1, kIn2, kOut1, kOut2}) descriptor->port_event(host.handle, audio, sizeof loud, 0, &loud);
-        descriptor->port_event(host.handle, kFirstControl + 1, sizeof loud, 7, &loud);   // another protocol
-        descriptor->port_event(host.handle, kFirstControl + 1, 2, 0, &loud);             // a short buffer
-        descriptor->port_event(host.handle, kNumPorts + 3, sizeof loud, 0, &loud);        // no such port
-    });
-    ASSERT_TRUE(ui->waitIdles(4)) << testsupport::UiThread::kStarved;
-    const testsupport::Pixels expected = testsupport::headlessEditor(values, work());
-    ASSERT_EQ(expected.width, 203);
-    // The UI draws on a connection of its own, which a round trip on the
-    // test's does not order: what its idles drew may reach the screen a
-    // little later, so the window is read until it shows the editor.
-    size_t differing = size_t(-1);
-    pollUntil([&] {
-        differing = testsupport::differingPixels(testsupport::windowPixels(conn, parent, 203, 250), expected);
-        return differing == 0;
-    });
-    EXPECT_EQ(differing, 0u) << "the window differs from the headless editor";
-    EXPECT_TRUE(host.take().empty()) << "port events are never written back";
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::vector<float> ports;  // freq_nudge, regen, type, keep_freqs, fft_size, thresh, win_type
+        std::vector<float> shown;  // the editor's normalised values for the same sound
+    } cases[] = {
+        {"points", {0.2f, 0.75f, 2, 1.0f, 1024, 0.6f, 1.0f}, {0.2f, 0.75f, 0.5f, 1.0f, 1.0f, 0.6f, 1.0f}},
+        {"between points, outside the range, NaN",
+         {1.5f, kNaN, 2.7f, -1.0f, 700, kNaN, 3.0f}, {1.0f, 0.25f, 0.5f, 0.0f, 0.5f, 0.85f, 1.0f}},
+        {"a saved session's values", {0.4f, 0.3f, 0.3f, 0.0f, 0.6f, 0.9f, 0.0f},
+         {0.4f, 0.3f, 0.25f, 0.0f, 0.5f, 0.9f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->call([&] {
+            for (int i = 0; i < kNumRealParams; ++i)
+                descriptor->port_event(host.handle, kFirstControl + uint32_t(i), sizeof(float), 0, &c.ports[i]);
+            // What is no control port, or no plain float, changes nothing.
+            const float latency = 1024.0f, loud = 0.0f;
+            descriptor->port_event(host.handle, kLatency, sizeof latency, 0, &latency);
+            for (uint32_t audio : {kIn1, kIn2, kOut1, kOut2})
+                descriptor->port_event(host.handle, audio, sizeof loud, 0, &loud);
+            descriptor->port_event(host.handle, kFirstControl + 1, sizeof loud, 7, &loud);  // another protocol
+            descriptor->port_event(host.handle, kFirstControl + 1, 2, 0, &loud);            // a short buffer
+            descriptor->port_event(host.handle, kNumPorts + 3, sizeof loud, 0, &loud);       // no such port
+        });
+        ASSERT_TRUE(ui->waitIdles(4)) << testsupport::UiThread::kStarved;
+        const testsupport::Pixels expected = testsupport::headlessEditor(c.shown, work());
+        ASSERT_EQ(expected.width, 203);
+        // The UI draws on a connection of its own, which a round trip on the
+        // test's does not order: what its idles drew may reach the screen a
+        // little later, so the window is read until it shows the editor.
+        size_t differing = size_t(-1);
+        pollUntil([&] {
+            differing = testsupport::differingPixels(testsupport::windowPixels(conn, parent, 203, 250), expected);
+            return differing == 0;
+        });
+        EXPECT_EQ(differing, 0u) << "the window differs from the headless editor";
+        EXPECT_TRUE(host.take().empty()) << "port events are never written back";
+    }
 }
 
 // A host that sends its UI every write at once, from inside the write
