@@ -33,6 +33,9 @@ const std::vector<Config>& configs() {
                                std::to_string(kRegenStepSeconds + 0.001) + "=1"},
         {"lv2", {"0=0.7", "1=0.6", "2=0.5", "4=0.5", "5=0.95", "6=1"}, "",
          {"freq_nudge=0.7", "regen=0.6", "type=2", "fft_size=512", "thresh=0.95", "win_type=1"}, true},
+        {"lv2-saved", {"0=0.7", "1=0.6", "2=0.5", "4=0.5", "5=0.95", "6=1"}, "",
+         {"freq_nudge=0.7", "regen=0.6", "type=2", "fft_size=512", "thresh=0.95", "win_type=1"}, true,
+         "type=0.5,fft_size=0.5"},
     };
     return all;
 }
@@ -192,6 +195,7 @@ Render make(const Config& c) {
     std::string symbolList;
     for (const std::string& s : c.lv2Set) symbolList += (symbolList.empty() ? "" : ",") + s;
     if (!symbolList.empty()) lv2Args.insert(lv2Args.end(), {"--set", symbolList});
+    if (!c.lv2Saved.empty()) lv2Args.insert(lv2Args.end(), {"--saved", c.lv2Saved});
     lv2Args.insert(lv2Args.end(), {"--report", lv2Report, "--keep", dir + "/session-lv2"});
 
     const std::string luaSteps = fs::path(DAW_ARDOUR_RENDER).parent_path() / "render-session.lua";

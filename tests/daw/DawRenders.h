@@ -41,12 +41,18 @@ struct Config {
     // values (Type 0-4, FFT Size in samples): the same setting as `set`.
     std::vector<std::string> lv2Set = {};
     bool lv2 = false;
+    // SYMBOL=VALUE,... written into the saved LV2 session before its report
+    // and export (ardour-render --saved): values a session saved by an
+    // earlier version holds.
+    std::string lv2Saved = {};
 };
 
 // The configurations: "defaults", "tracking" (FFT Size 1.0, Regen 1.0,
 // keepfreqs on), "window" (Win Type on), "automation" (Regen 0.0 -> 1.0),
 // "lv2" (no default: FreqNudge 0.7, Regen 0.6, Saw, FFT Size 512, Thresh
-// 0.95, Win Type on; in both formats).
+// 0.95, Win Type on; in both formats), "lv2-saved" (the same, its LV2
+// session then holding Type and FFT Size as sessions saved before 1.1.0 hold
+// Saw and 512: 0.5 and 0.5).
 const std::vector<Config>& configs();
 const Config& config(const std::string& name);
 

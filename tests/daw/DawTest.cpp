@@ -123,7 +123,7 @@ TEST_P(DawRenders, ExportHasTheInputsLengthAndTwoEqualChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, DawRenders,
-                         ::testing::Values("defaults", "tracking", "window", "automation", "lv2"),
+                         ::testing::Values("defaults", "tracking", "window", "automation", "lv2", "lv2-saved"),
                          [](const auto& info) { return info.param; });
 
 // ---------------------------------------------------------------------------
@@ -307,6 +307,27 @@ TEST_F(DawTest, AReopenedLv2SessionKeepsItsSettingsBySymbolAndShowsTheControlsAs
         // The saved session keeps the value under the port's symbol.
         EXPECT_NE(r.lv2Session.find("<Port symbol=\"" + std::string(p.symbol) + "\" value="), std::string::npos);
     }
+}
+
+// A session saved before the lists took whole numbers holds Saw at 512 as
+// Type 0.5 and FFT Size 0.5. Ardour 7.3 reopens it with the values as
+// stored (it clamps nothing to the new ranges), and the plug-in reads them
+// as they were meant: the export is the one of Saw at 512, sample for sample.
+TEST_F(DawTest, AnLv2SessionSavedWithNormalisedListValuesSoundsAsItDid) {
+    const daw::Render& saved = renders("lv2-saved");
+    ASSERT_TRUE(saved.ok) << saved.problem;
+    const daw::Render& now = renders("lv2");
+    ASSERT_TRUE(now.ok) << now.problem;
+    EXPECT_NE(saved.lv2Session.find("<Port symbol=\"type\" value=\"0.5\""), std::string::npos);
+    EXPECT_NE(saved.lv2Session.find("<Port symbol=\"fft_size\" value=\"0.5\""), std::string::npos);
+    for (const char* control : {"control 6 0.5 ", "control 8 0.5 "})
+        EXPECT_NE(saved.lv2Report.find(control), std::string::npos)
+            << "Ardour no longer hands the stored value on: " << saved.lv2Report;
+    ASSERT_EQ(saved.ardourLv2.frames(), now.ardourLv2.frames());
+    size_t differ = 0;
+    for (size_t i = 0; i < now.ardourLv2.frames(); ++i)
+        differ += std::memcmp(&saved.ardourLv2.left[i], &now.ardourLv2.left[i], sizeof(float)) != 0;
+    EXPECT_EQ(differ, 0u) << "samples where the old session's export differs from Saw at 512's";
 }
 
 // ---------------------------------------------------------------------------

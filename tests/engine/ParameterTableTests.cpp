@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -154,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Files, ManualPages,
                          testing::Values("packaging/trellisor-render.1", "packaging/trellisor-editor-png.1"));
 
 // The lettering drawn into the editor's pictures spells each parameter's
-// name in capitals (a name may be split over two lines), except where the
-// editor has its own word for it.
+// LV2 name, the editor's word for it, in capitals (a name may be split over
+// two lines): LV2 hosts show the controls by the names the editor shows.
 TEST(EditorLettering, SpellsEveryParameterName) {
     const std::string source = readSource("tools/make-pictures/Artwork.cpp");
     std::vector<std::string> words;
@@ -165,16 +164,11 @@ TEST(EditorLettering, SpellsEveryParameterName) {
     std::set<std::string> lettering(words.begin(), words.end());
     for (size_t i = 0; i + 1 < words.size(); ++i) lettering.insert(words[i] + words[i + 1]);
 
-    const std::map<std::string, std::string> editorWords = {{"Type", "WAVE"}, {"Win Type", "WINDOW"}};
     for (const auto& p : kParams) {
         std::string expected;
-        if (auto it = editorWords.find(std::string(p.name)); it != editorWords.end()) {
-            expected = it->second;
-        } else {
-            for (char c : p.name)
-                if (c != ' ') expected += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        EXPECT_TRUE(lettering.count(expected)) << "the editor's pictures do not letter " << p.name << " as "
+        for (char c : p.lv2Name)
+            if (c != ' ') expected += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(lettering.count(expected)) << "the editor's pictures do not letter " << p.lv2Name << " as "
                                                 << expected;
     }
 }
