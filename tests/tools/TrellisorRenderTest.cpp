@@ -101,7 +101,7 @@ TEST_F(TrellisorRender, DefaultPluginIsTheOneBuiltBesideTheProgram) {
     RenderRun run = render({"--info"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* expected : {"Trellisor.so\n", "vendor:         Kestova Software, Halvoren",
-                                 "product:        Trellisor VST", "vendor version: 104",
+                                 "product:        Trellisor VST", "vendor version: 110",
                                  "unique id:      'KSV0' (1263752752, 0x4B535630)", "inputs:         2",
                                  "outputs:        2", "latency:        1024 samples"}) {
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;

@@ -168,7 +168,7 @@ TEST(Identity, VendorProductVersion) {
     expectText(v, "Kestova Software, Halvoren");
     EXPECT_TRUE(fx->getProductString(p.data()));
     expectText(p, "Trellisor VST");
-    EXPECT_EQ(fx->getVendorVersion(), 104);
+    EXPECT_EQ(fx->getVendorVersion(), 110);
 }
 
 TEST(Identity, RecordSettingsFromTheConstructor) {
