@@ -124,7 +124,11 @@ TEST_P(DawRenders, ExportHasTheInputsLengthAndTwoEqualChannels) {
 
 INSTANTIATE_TEST_SUITE_P(Configurations, DawRenders,
                          ::testing::Values("defaults", "tracking", "window", "automation", "lv2", "lv2-saved"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // ---------------------------------------------------------------------------
 // A steady on-bin tone: the same resynthesised frequency and level in Ardour
