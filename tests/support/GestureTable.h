@@ -198,6 +198,28 @@ inline const std::vector<GestureCase>& gestureCases() {
              EXPECT_EQ(o.heard[o.heard.size() - 2], (H{H::kChange, 1, 0.75f}));
              EXPECT_EQ(o.heard.back(), (H{H::kEnd, 1}));
          }},
+        // The last move and the release arrive together, between two idles
+        // (a quick flick, or a host that was busy): the control ends where
+        // the pointer was last before the release, for a slider and a switch.
+        {"ASliderDragReleasedAtItsLastMoveEndsThere", {},
+         {{Action::kPress, 133, 147}, {Action::kWait, 0, 0, 40}, {Action::kMove, 133, 121},
+          {Action::kRelease, 133, 121}},
+         [](Outcome const& o) {
+             EXPECT_EQ(o.parameters[1], 0.75f);
+             ASSERT_GE(o.heard.size(), 3u) << describe(o.heard);
+             EXPECT_EQ(o.heard.front(), (H{H::kBegin, 1}));
+             EXPECT_EQ(o.heard[o.heard.size() - 2], (H{H::kChange, 1, 0.75f})) << describe(o.heard);
+             EXPECT_EQ(o.heard.back(), (H{H::kEnd, 1}));
+         }},
+        {"ASwitchDragReleasedAtItsLastMoveEndsThere", {},
+         {{Action::kPress, 30, 90}, {Action::kWait, 0, 0, 40}, {Action::kMove, 30, 200}, {Action::kRelease, 30, 200}},
+         [](Outcome const& o) {
+             EXPECT_EQ(o.parameters[2], 1.0f);
+             ASSERT_GE(o.heard.size(), 3u) << describe(o.heard);
+             EXPECT_EQ(o.heard.front(), (H{H::kBegin, 2}));
+             EXPECT_EQ(o.heard[o.heard.size() - 2], (H{H::kChange, 2, 1.0f})) << describe(o.heard);
+             EXPECT_EQ(o.heard.back(), (H{H::kEnd, 2}));
+         }},
         // Shift held from the press: the quarter-travel drag moves a tenth as
         // far, one gesture.
         {"AShiftDragMovesATenthAsFar", {{1, 0.5f}}, withKey(Action::kShift, regenDragUp()),

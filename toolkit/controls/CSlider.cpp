@@ -219,8 +219,11 @@ void CSlider::mouse(CDrawContext* context, CPoint& where) {
         bounceValue();
         reportIfDirty(context);
 
-        context->getMouseLocation(where);
+        // The step first, then the location: the next pass reads the
+        // buttons and the location of the same state, so the last position
+        // before the release counts even when the release arrives with it.
         doIdleStuff();
+        context->getMouseLocation(where);
     }
 
     if (pParent)

@@ -68,8 +68,11 @@ void CVerticalSwitch::mouse(CDrawContext* context, CPoint& where) {
         storeValue(v);
         reportIfDirty(context);
 
-        context->getMouseLocation(where);
+        // The step first, then the location: the test below and the next
+        // pass read the same state, so the last position before the
+        // release counts even when the release arrives with it.
         doIdleStuff();
+        context->getMouseLocation(where);
     } while (context->getMouseButtons() == button);
     if (pParent)
         pParent->endEdit(tag);
