@@ -173,6 +173,42 @@ TEST_F(PanelTest, ClicksOnSwitchesAndButtonsSetTheirParameter) {
     }
 }
 
+// A stored value between two points lights the point that sounds, the one
+// at or below it (the engine's rule), on open and on every change, from the
+// host's thread or another; the points themselves light as they are.
+TEST_F(PanelTest, SwitchesLightThePointInForceForValuesBetweenPoints) {
+    struct Case {
+        int32_t index;
+        float stored;
+        long image;  // Type: Sine, Tri, Saw, Square, Mixed; FFT Size: 256, 512, 1024
+    };
+    const Case cases[] = {
+        {kType, 0.0f, 0},    {kType, 0.22f, 0},   {kType, 0.25f, 1},    {kType, 0.3f, 1},  {kType, 0.6f, 2},
+        {kType, 0.74f, 2},   {kType, 0.75f, 3},   {kType, 0.999f, 3},   {kType, 1.0f, 4},  {kType, 2.0f, 4},
+        {kType, -0.5f, 0},   {kFftSize, 0.0f, 0}, {kFftSize, 0.45f, 0}, {kFftSize, 0.5f, 1}, {kFftSize, 0.8f, 1},
+        {kFftSize, 0.99f, 1}, {kFftSize, 1.0f, 2},
+    };
+    for (const Case& c : cases) {
+        CVerticalSwitch* control = c.index == kType ? panel.getTypeSwitch() : panel.getFftSizeSwitch();
+        controller.values[c.index] = c.stored;
+        EXPECT_TRUE(panel.setParameter(c.index));
+        EXPECT_EQ(control->imageIndex(), c.image) << "index " << c.index << " at " << c.stored;
+        controller.values[c.index] = 0.0f;
+        std::thread automation([&] { panel.setParameter(c.index); });
+        automation.join();
+        controller.values[c.index] = c.stored;
+        panel.update();
+        EXPECT_EQ(control->imageIndex(), c.image) << "index " << c.index << " at " << c.stored << ", from another thread";
+        panel.close();
+        ASSERT_TRUE(panel.open(&hostWindow));
+        EXPECT_EQ((c.index == kType ? panel.getTypeSwitch() : panel.getFftSizeSwitch())->imageIndex(), c.image)
+            << "index " << c.index << " at " << c.stored << ", opened";
+        controller.values[c.index] = 0.0f;
+        panel.setParameter(c.index);
+    }
+    EXPECT_TRUE(controller.calls.empty()) << "showing a value reports nothing back";
+}
+
 TEST_F(PanelTest, HostSideChangeSetsTheControlsToTheValueReadBack) {
     // On the user-interface thread the controls follow at once.
     controller.values[kThresh] = 0.3f;
