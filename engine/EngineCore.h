@@ -82,6 +82,7 @@ public:
     // Type's points select the waves, FFT Size's the frame sizes, by the
     // table's rule (pointIndexOf).
     static_assert(std::size(trellisor::kTypePoints) == kNumWaves);
+    static_assert(std::size(trellisor::kFftSizePoints) == trellisor::EngineTables::kSizes);
     static constexpr int kWaveLength = trellisor::EngineTables::kWaveLength;
     static constexpr int kMaxFrame = trellisor::EngineTables::kMaxFrame;
     static constexpr int kMaxBins = trellisor::EngineTables::kMaxBins;

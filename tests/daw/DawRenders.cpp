@@ -24,6 +24,10 @@ namespace daw {
 namespace fs = std::filesystem;
 
 const std::vector<Config>& configs() {
+    // The "lv2" setting in each format's values.
+    static const std::vector<std::string> kLv2Vst2Set = {"0=0.7", "1=0.6", "2=0.5", "4=0.5", "5=0.95", "6=1"};
+    static const std::vector<std::string> kLv2PortSet = {"freq_nudge=0.7", "regen=0.6", "type=2",
+                                                         "fft_size=512",   "thresh=0.95", "win_type=1"};
     static const std::vector<Config> all = {
         {"defaults", {}, ""},
         {"tracking", {"1=1", "3=1", "4=1"}, ""},
@@ -31,11 +35,8 @@ const std::vector<Config>& configs() {
         // Regen holds 0.0 up to the step and rises to 1.0 within a millisecond.
         {"automation", {}, "1:0=0," + std::to_string(kRegenStepSeconds) + "=0," +
                                std::to_string(kRegenStepSeconds + 0.001) + "=1"},
-        {"lv2", {"0=0.7", "1=0.6", "2=0.5", "4=0.5", "5=0.95", "6=1"}, "",
-         {"freq_nudge=0.7", "regen=0.6", "type=2", "fft_size=512", "thresh=0.95", "win_type=1"}, true},
-        {"lv2-saved", {"0=0.7", "1=0.6", "2=0.5", "4=0.5", "5=0.95", "6=1"}, "",
-         {"freq_nudge=0.7", "regen=0.6", "type=2", "fft_size=512", "thresh=0.95", "win_type=1"}, true,
-         "type=0.5,fft_size=0.5"},
+        {"lv2", kLv2Vst2Set, "", kLv2PortSet, true},
+        {"lv2-saved", kLv2Vst2Set, "", kLv2PortSet, true, "type=0.5,fft_size=0.5"},
     };
     return all;
 }

@@ -285,30 +285,30 @@ TEST_F(EditorBinding, FftSwitchThirds) {
 TEST_F(EditorBinding, HostValuesBetweenStepsShowWhatSounds) {
     openEditor();
     const struct {
+        int32_t index;
         float value;
-        int wave;  // Sine, Tri, Saw, Square, Mixed
-    } types[] = {{0.0f, 0}, {0.22f, 0}, {0.2499f, 0}, {0.25f, 1}, {0.4f, 1}, {0.74f, 2},
-                 {0.75f, 3}, {0.99f, 3}, {1.0f, 4}, {1.5f, 4}, {-0.3f, 0}};
-    const struct {
-        float value;
-        int size;  // 256, 512, 1024
-    } sizes[] = {{0.0f, 0}, {0.3f, 0}, {0.49f, 0}, {0.5f, 1}, {0.8f, 1}, {0.99f, 1}, {1.0f, 2}, {-1.0f, 0}};
+        int point;  // Type: Sine, Tri, Saw, Square, Mixed; FFT Size: 256, 512, 1024
+    } cases[] = {{kType, 0.0f, 0},     {kType, 0.22f, 0},    {kType, 0.2499f, 0},  {kType, 0.25f, 1},
+                 {kType, 0.4f, 1},     {kType, 0.74f, 2},    {kType, 0.75f, 3},    {kType, 0.99f, 3},
+                 {kType, 1.0f, 4},     {kType, 1.5f, 4},     {kType, -0.3f, 0},    {kFftSize, 0.0f, 0},
+                 {kFftSize, 0.3f, 0},  {kFftSize, 0.49f, 0}, {kFftSize, 0.5f, 1},  {kFftSize, 0.8f, 1},
+                 {kFftSize, 0.99f, 1}, {kFftSize, 1.0f, 2},  {kFftSize, -1.0f, 0}};
     static const char* const kWaves[] = {"Sine", "Tri", "Saw", "Square", "Mixed"};
-    for (const auto& t : types) {
-        hostSets(kType, t.value);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.index == kType ? "Type " : "FFT Size ") + std::to_string(c.value));
+        hostSets(c.index, c.value);
         dispatch(effEditIdle);
         runAudio();
-        EXPECT_EQ(effect->waveTypeInForce(), t.wave) << "Type " << t.value;
-        EXPECT_EQ(editor->panel().getTypeSwitch()->imageIndex(), t.wave) << "Type " << t.value;
-        EXPECT_EQ(display(kType), kWaves[t.wave]) << "Type " << t.value;
-        EXPECT_FALSE(editor->panel().getTypeSwitch()->isDirty()) << "drawn by the idle pass";
-    }
-    for (const auto& z : sizes) {
-        hostSets(kFftSize, z.value);
-        dispatch(effEditIdle);
-        runAudio();
-        EXPECT_EQ(effect->sizeIndexInForce(), z.size) << "FFT Size " << z.value;
-        EXPECT_EQ(editor->panel().getFftSizeSwitch()->imageIndex(), z.size) << "FFT Size " << z.value;
+        CVerticalSwitch* control =
+            c.index == kType ? editor->panel().getTypeSwitch() : editor->panel().getFftSizeSwitch();
+        EXPECT_EQ(control->imageIndex(), c.point);
+        EXPECT_FALSE(control->isDirty()) << "drawn by the idle pass";
+        if (c.index == kType) {
+            EXPECT_EQ(effect->waveTypeInForce(), c.point);
+            EXPECT_EQ(display(kType), kWaves[c.point]);
+        } else {
+            EXPECT_EQ(effect->sizeIndexInForce(), c.point);
+        }
     }
 }
 

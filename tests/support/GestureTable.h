@@ -174,6 +174,17 @@ struct GestureCase {
     std::function<void(Outcome const&)> check;
 };
 
+// One gesture on parameter index whose last change, just before its end,
+// is to value, which the host then holds.
+inline void expectOneGestureEndingAt(Outcome const& o, int index, float value) {
+    EXPECT_EQ(o.parameters[index], value);
+    ASSERT_GE(o.heard.size(), 3u) << describe(o.heard);
+    EXPECT_EQ(o.heard.front(), (Heard{Heard::kBegin, index})) << describe(o.heard);
+    EXPECT_EQ(o.heard[o.heard.size() - 2], (Heard{Heard::kChange, index, value})) << describe(o.heard);
+    EXPECT_EQ(o.heard.back(), (Heard{Heard::kEnd, index})) << describe(o.heard);
+    EXPECT_TRUE(bracketsBalance(o.heard)) << describe(o.heard);
+}
+
 inline const std::vector<GestureCase>& gestureCases() {
     using H = Heard;
     static const std::vector<GestureCase> cases = {
@@ -204,22 +215,10 @@ inline const std::vector<GestureCase>& gestureCases() {
         {"ASliderDragReleasedAtItsLastMoveEndsThere", {},
          {{Action::kPress, 133, 147}, {Action::kWait, 0, 0, 40}, {Action::kMove, 133, 121},
           {Action::kRelease, 133, 121}},
-         [](Outcome const& o) {
-             EXPECT_EQ(o.parameters[1], 0.75f);
-             ASSERT_GE(o.heard.size(), 3u) << describe(o.heard);
-             EXPECT_EQ(o.heard.front(), (H{H::kBegin, 1}));
-             EXPECT_EQ(o.heard[o.heard.size() - 2], (H{H::kChange, 1, 0.75f})) << describe(o.heard);
-             EXPECT_EQ(o.heard.back(), (H{H::kEnd, 1}));
-         }},
+         [](Outcome const& o) { expectOneGestureEndingAt(o, 1, 0.75f); }},
         {"ASwitchDragReleasedAtItsLastMoveEndsThere", {},
          {{Action::kPress, 30, 90}, {Action::kWait, 0, 0, 40}, {Action::kMove, 30, 200}, {Action::kRelease, 30, 200}},
-         [](Outcome const& o) {
-             EXPECT_EQ(o.parameters[2], 1.0f);
-             ASSERT_GE(o.heard.size(), 3u) << describe(o.heard);
-             EXPECT_EQ(o.heard.front(), (H{H::kBegin, 2}));
-             EXPECT_EQ(o.heard[o.heard.size() - 2], (H{H::kChange, 2, 1.0f})) << describe(o.heard);
-             EXPECT_EQ(o.heard.back(), (H{H::kEnd, 2}));
-         }},
+         [](Outcome const& o) { expectOneGestureEndingAt(o, 2, 1.0f); }},
         // Shift held from the press: the quarter-travel drag moves a tenth as
         // far, one gesture.
         {"AShiftDragMovesATenthAsFar", {{1, 0.5f}}, withKey(Action::kShift, regenDragUp()),
