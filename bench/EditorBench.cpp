@@ -51,7 +51,7 @@ double median(std::vector<double> v) {
 
 // An effect with its editor open at a scale on an in-memory window.
 struct OpenEditor {
-    explicit OpenEditor(int scale) : effect(new TrellisorEdit(quietHost)) {
+    explicit OpenEditor(int scale) : effect(new TrellisorEdit(quietHost, trellisor::kMono)) {
         record = effect->getAeffect();
         auto* editor = static_cast<TrellisorEditor*>(effect->editorPointer());
         editor->setScale(scale);

@@ -173,7 +173,7 @@ void wholeRef(benchmark::State& state, const Setting* s) {
 intptr_t silentHost(AEffect*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
 
 void bindingVst2(benchmark::State& state, const Setting* s) {
-    auto effect = std::make_unique<Trellisor>(&silentHost);
+    auto effect = std::make_unique<Trellisor>(&silentHost, trellisor::kMono);
     configure(*effect, *s);
     const std::vector<float>& in = inputOf(s->input);
     std::vector<float> block(kBlock), out0(kBlock), out1(kBlock);
@@ -193,7 +193,7 @@ void bindingVst2(benchmark::State& state, const Setting* s) {
 
 void bindingLv2(benchmark::State& state, const Setting* s) {
     using namespace trellisor::lv2;
-    auto plugin = std::make_unique<TrellisorLv2>(kRate);
+    auto plugin = std::make_unique<TrellisorLv2>(trellisor::kMono, kRate);
     // The ports take a list's whole numbers.
     float controls[kNumRealParams] = {s->nudge,
                                       s->regen,

@@ -4,7 +4,7 @@
 // nothing.
 #include <lv2/core/lv2.h>
 
-#include <cstring>
+#include <iterator>
 #include <new>
 
 #include "TrellisorLv2.h"
@@ -15,13 +15,13 @@ using trellisor::lv2::TrellisorLv2;
 
 TrellisorLv2* self(LV2_Handle handle) { return static_cast<TrellisorLv2*>(handle); }
 
+// The descriptor says which plug-in to make: its URI is the variant's.
 LV2_Handle instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char* /*bundlePath*/,
                        const LV2_Feature* const* /*features*/) noexcept {
-    if (descriptor == nullptr || descriptor->URI == nullptr ||
-        std::strcmp(descriptor->URI, trellisor::lv2::kPluginUri) != 0)
-        return nullptr;
+    const trellisor::Variant* variant = descriptor != nullptr ? trellisor::lv2::pluginOf(descriptor->URI) : nullptr;
+    if (variant == nullptr) return nullptr;
     try {
-        return new (std::nothrow) TrellisorLv2(sampleRate);
+        return new (std::nothrow) TrellisorLv2(*variant, sampleRate);
     } catch (...) {
         return nullptr;
     }
@@ -45,12 +45,16 @@ void cleanup(LV2_Handle handle) noexcept { delete self(handle); }
 
 const void* extensionData(const char*) noexcept { return nullptr; }
 
-const LV2_Descriptor kDescriptor = {
-    trellisor::lv2::kPluginUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData,
-};
+constexpr LV2_Descriptor descriptorOf(const trellisor::Variant& variant) {
+    return {variant.lv2Uri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData};
+}
+
+// One descriptor per plug-in of the variant table, in its order.
+const LV2_Descriptor kDescriptors[] = {descriptorOf(*trellisor::kVariants[0]), descriptorOf(*trellisor::kVariants[1])};
+static_assert(std::size(kDescriptors) == std::size(trellisor::kVariants));
 
 }  // namespace
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
-    return index == 0 ? &kDescriptor : nullptr;
+    return index < std::size(kDescriptors) ? &kDescriptors[index] : nullptr;
 }

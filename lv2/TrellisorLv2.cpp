@@ -2,12 +2,14 @@
 
 namespace trellisor::lv2 {
 
-TrellisorLv2::TrellisorLv2(double sampleRate) { core_.setSampleRate(static_cast<float>(sampleRate)); }
+TrellisorLv2::TrellisorLv2(const Variant& variant, double sampleRate) : variant_(variant), engines_(variant.engines) {
+    engines_.setSampleRate(static_cast<float>(sampleRate));
+}
 
 void TrellisorLv2::connectPort(uint32_t port, void* location) {
     switch (port) {
         case kIn1: in1_ = static_cast<const float*>(location); break;
-        case kIn2: break;  // the right of the stereo pair: connected by hosts, never heard
+        case kIn2: in2_ = static_cast<const float*>(location); break;
         case kOut1: out1_ = static_cast<float*>(location); break;
         case kOut2: out2_ = static_cast<float*>(location); break;
         case kLatency:
@@ -25,25 +27,28 @@ void TrellisorLv2::connectPort(uint32_t port, void* location) {
     }
 }
 
-void TrellisorLv2::activate() { core_.reset(); }
+void TrellisorLv2::activate() { engines_.reset(); }
 
 void TrellisorLv2::run(uint32_t frames) {
     // Each port's value within its declared range, as the engine's
     // normalised value: a list's points give exactly the floats VST 2 hosts
     // send for them, so both formats sound the same to the bit.
     for (int i = 0; i < kNumRealParams; ++i) {
-        if (controls_[i] != nullptr) core_.setParameter(i, readLv2Port(kParams[i], *controls_[i]));
+        if (controls_[i] != nullptr) engines_.setParameter(i, readLv2Port(kParams[i], *controls_[i]));
     }
-    // The core takes either output null, and either equal to the input; a
-    // missing input is silence. A block of 0 frames still starts the delay
-    // line, as the first block does in every format; blocks beyond the
-    // core's int32_t count arrive in parts.
+    // The engines take either output null, and any output equal to an
+    // input; a missing input is silence (the mono effect hears In 1 only). A
+    // block of 0 frames still starts the delay line, as the first block does
+    // in every format; blocks beyond the engines' int32_t count arrive in
+    // parts.
+    const float* in2 = engines_.engines() == 2 ? in2_ : nullptr;
     constexpr uint32_t kLargestPart = 0x40000000u;
     uint32_t done = 0;
     do {
         const uint32_t part = frames - done < kLargestPart ? frames - done : kLargestPart;
-        core_.processReplacing(in1_ != nullptr ? in1_ + done : nullptr, out1_ != nullptr ? out1_ + done : nullptr,
-                               out2_ != nullptr ? out2_ + done : nullptr, static_cast<int32_t>(part));
+        engines_.processReplacing(in1_ != nullptr ? in1_ + done : nullptr, in2 != nullptr ? in2 + done : nullptr,
+                                  out1_ != nullptr ? out1_ + done : nullptr, out2_ != nullptr ? out2_ + done : nullptr,
+                                  static_cast<int32_t>(part));
         done += part;
     } while (done < frames);
     if (latency_ != nullptr) *latency_ = static_cast<float>(kLatencyFrames);

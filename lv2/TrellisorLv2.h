@@ -1,5 +1,6 @@
-// The LV2 plug-in instance: the engine core behind the plug-in's ports.
-// It only translates: ports in, the core's calls, ports out.
+// The LV2 plug-in instance: the engines behind the plug-in's ports, one
+// class for both plug-ins of the bundle (the variant gives the number of
+// engines). It only translates: ports in, the engines' calls, ports out.
 //
 // Threads, as LV2 defines them: construction and destruction (instantiate,
 // cleanup) on a thread of the host's choosing, never during run;
@@ -9,7 +10,7 @@
 
 #include <cstdint>
 
-#include "EngineCore.h"
+#include "EngineChannels.h"
 #include "Lv2Plugin.h"
 
 namespace trellisor::lv2 {
@@ -18,13 +19,15 @@ class TrellisorLv2 {
 public:
     // Any sample rate: the tracking mode reads it, the fixed-bin mode keeps
     // its 44.1 kHz grid, as in every format.
-    explicit TrellisorLv2(double sampleRate);
+    TrellisorLv2(const Variant& variant, double sampleRate);
+
+    const Variant& variant() const { return variant_; }
 
     // Ports outside kNumPorts are ignored; a null location disconnects. The
     // latency port gets the latency as soon as it is connected.
     void connectPort(uint32_t port, void* location);
     // LV2 hosts start a plug-in over here (and again after deactivate): the
-    // core forgets its buffers and phases and keeps the controls.
+    // engines forget their buffers and phases and keep the controls.
     void activate();
     // Reads the controls once, each within its port's range (readLv2Port:
     // clamped, NaN the default, a list's whole number its point's normalised
@@ -33,8 +36,10 @@ public:
 
 private:
     static_assert(kLatencyFrames == EngineCore::kLatency, "the latency the plug-in reports is the engine's");
-    EngineCore core_;
+    const Variant& variant_;
+    EngineChannels engines_;
     const float* in1_ = nullptr;
+    const float* in2_ = nullptr;  // read by the stereo plug-in only
     float* out1_ = nullptr;
     float* out2_ = nullptr;
     const float* controls_[kNumRealParams] = {};

@@ -27,10 +27,10 @@ void copyText(char* out, std::string_view text) {
 
 }  // namespace
 
-Trellisor::Trellisor(audioMasterCallback audioMaster)
-    : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
+Trellisor::Trellisor(audioMasterCallback audioMaster, const trellisor::Variant& variant)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams), variant_(variant), engines(variant.engines) {
     setNumOutputs(2);
-    setUniqueID(kUniqueId);
+    setUniqueID(variant_.vst2UniqueId);
     setNumInputs(2);
     canProcessReplacing(true);
     std::strcpy(programName, "Default");
@@ -43,21 +43,24 @@ Trellisor::Trellisor(audioMasterCallback audioMaster)
 
 Trellisor::~Trellisor() = default;
 
-void Trellisor::setParameter(int32_t index, float value) { engine.setParameter(index, value); }
+void Trellisor::setParameter(int32_t index, float value) { engines.setParameter(index, value); }
 
-float Trellisor::getParameter(int32_t index) { return engine.getParameter(index); }
+float Trellisor::getParameter(int32_t index) { return engines.getParameter(index); }
 
-// The core reads the current rate only in the tracking mode; the base keeps
-// what the host announced.
+// The engines read the current rate only in the tracking mode; the base
+// keeps what the host announced. A null input buffer is silence for its
+// channel; the mono effect reads the first input's only.
 void Trellisor::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
-    engine.setSampleRate(sampleRate);
+    engines.setSampleRate(sampleRate);
     if (outputs == nullptr) {
         // No output to write: nothing is processed, but the first block still
         // starts the delay line.
-        engine.processReplacing(nullptr, nullptr, nullptr, 0);
+        engines.processReplacing(nullptr, nullptr, nullptr, nullptr, 0);
         return;
     }
-    engine.processReplacing(inputs != nullptr ? inputs[0] : nullptr, outputs[0], outputs[1], sampleFrames);
+    const float* in0 = inputs != nullptr ? inputs[0] : nullptr;
+    const float* in1 = inputs != nullptr && engines.engines() == 2 ? inputs[1] : nullptr;
+    engines.processReplacing(in0, in1, outputs[0], outputs[1], sampleFrames);
 }
 
 float Trellisor::nextNoise() {
@@ -121,7 +124,7 @@ void Trellisor::getParameterDisplay(int32_t index, char* text) {
             float2string(getParameter(index), text);
             break;
         case kType:
-            copyText(text, trellisor::waveName(engine.storedWaveType()));
+            copyText(text, trellisor::waveName(core().storedWaveType()));
             break;
         default:
             break;
@@ -145,9 +148,16 @@ bool Trellisor::getVendorString(char* text) {
     return true;
 }
 
+// The mono effect answers no effect name, as it never has.
+bool Trellisor::getEffectName(char* name) {
+    if (name == nullptr || variant_.vst2EffectName.empty()) return false;
+    copyText(name, variant_.vst2EffectName);
+    return true;
+}
+
 bool Trellisor::getProductString(char* text) {
     if (text == nullptr) return false;
-    std::strcpy(text, "Trellisor VST");
+    copyText(text, variant_.vst2Product);
     return true;
 }
 

@@ -1,11 +1,14 @@
 // The VST 2 effect: the record's parameters, texts, identity and audio
-// entries, over the format-free spectral engine (EngineCore). It only
-// translates between the record and the core; what is VST 2 alone lives
+// entries, over the format-free spectral engines (EngineChannels). It only
+// translates between the record and the engines; what is VST 2 alone lives
 // here: the nine parameters the host is told of (7 and 8 inert), the texts,
 // the program name, and the accumulating entry that adds noise.
 //
+// One class for both plug-ins: the variant (trellisor::kMono, kStereo) gives
+// the identity and the number of engines, and nothing else differs.
+//
 // Threads: setParameter/getParameter from any host thread (forwarded to the
-// core's atomics); processReplacing and process on the audio thread; the
+// engines' atomics); processReplacing and process on the audio thread; the
 // texts on the host's UI thread. Nothing here allocates after construction.
 //
 // suspend and resume keep the base's behaviour: the core's buffers, phases
@@ -18,7 +21,8 @@
 #include <cstdlib>
 
 #include "AudioEffectX.h"
-#include "EngineCore.h"
+#include "EngineChannels.h"
+#include "TrellisorVariants.h"
 
 // The host is told of nine parameters; 7 and 8 are inert. They stay because
 // hosts keep a plug-in's settings and automation by parameter count and
@@ -28,10 +32,9 @@ constexpr int32_t kNumParams = 9;
 
 class Trellisor : public AudioEffectX {
 public:
-    // The plug-in's identity, 'KSV0': hosts know its settings by it.
-    static constexpr int32_t kUniqueId = ('K' << 24) | ('S' << 16) | ('V' << 8) | '0';
-
-    explicit Trellisor(audioMasterCallback audioMaster);
+    // The variant's identity and engines; the variant outlives the effect
+    // (it is one of the table's constants).
+    Trellisor(audioMasterCallback audioMaster, const trellisor::Variant& variant);
     ~Trellisor() override;
 
     void setParameter(int32_t index, float value) override;
@@ -44,12 +47,14 @@ public:
     void getParameterDisplay(int32_t index, char* text) override;
     void getParameterName(int32_t index, char* text) override;
     bool getVendorString(char* text) override;
+    bool getEffectName(char* name) override;
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override;
 
-    // The engine this effect carries.
-    EngineCore& core() { return engine; }
-    const EngineCore& core() const { return engine; }
+    const trellisor::Variant& variant() const { return variant_; }
+    // The engine of a channel (0 or 1; the mono effect has one, for both).
+    EngineCore& core(int channel = 0) { return engines.core(channel); }
+    const EngineCore& core(int channel = 0) const { return engines.core(channel); }
 
     static constexpr int kLatency = EngineCore::kLatency;
 
@@ -57,7 +62,8 @@ protected:
     // Next value of the noise generator, in -1..1.
     float nextNoise();
 
-    EngineCore engine;
+    const trellisor::Variant& variant_;
+    EngineChannels engines;
     char programName[32];
 
     // State of the noise generator of the accumulating entry: the platform's

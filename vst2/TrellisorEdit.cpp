@@ -4,8 +4,8 @@
 
 #include "TrellisorEditor.h"
 
-TrellisorEdit::TrellisorEdit(audioMasterCallback audioMaster) : Trellisor(audioMaster) {
-    setUniqueID(kUniqueId);
+TrellisorEdit::TrellisorEdit(audioMasterCallback audioMaster, const trellisor::Variant& variant)
+    : Trellisor(audioMaster, variant) {
     // The editor's base registers it as this effect's editor.
     editor = new (std::nothrow) TrellisorEditor(this);
     if (!editor)
@@ -20,10 +20,11 @@ void TrellisorEdit::setParameter(int32_t index, float value) {
         static_cast<TrellisorEditor*>(editor)->setParameter(index, value);
 }
 
-AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
-    // Called from the C entry point: nothing may leave as an exception.
+AudioEffect* TrellisorEdit::create(audioMasterCallback audioMaster, const trellisor::Variant& variant) noexcept {
+    // Called from the C entry point: nothing may leave as an exception (the
+    // stereo variant's second engine is allocated in the constructor).
     try {
-        return new (std::nothrow) TrellisorEdit(audioMaster);
+        return new (std::nothrow) TrellisorEdit(audioMaster, variant);
     } catch (...) {
         return nullptr;
     }

@@ -13,9 +13,14 @@ class TrellisorEdit : public Trellisor {
 public:
     // Builds the effect, then its editor; sets oome when the editor cannot
     // be created (the entry point then discards the effect).
-    explicit TrellisorEdit(audioMasterCallback audioMaster);
+    TrellisorEdit(audioMasterCallback audioMaster, const trellisor::Variant& variant);
     // The effect base destroys the editor.
     ~TrellisorEdit() override;
 
     void setParameter(int32_t index, float value) override;
+
+    // The effect of one variant with its editor, or null when it cannot be
+    // made; throws nothing. Each module's createEffectInstance calls it with
+    // its own variant (ModuleVariant.cpp).
+    static AudioEffect* create(audioMasterCallback audioMaster, const trellisor::Variant& variant) noexcept;
 };

@@ -1,5 +1,6 @@
-// Writes the bundle's Turtle from the parameter table, the plug-in's port
-// layout and the project's version: manifest.ttl and the plug-in's file.
+// Writes the bundle's Turtle from the parameter table, the variant table,
+// the plug-ins' port layout and the project's version: manifest.ttl and the
+// plug-ins' file, which describes both plug-ins and their one UI.
 //   trellisor-lv2-turtle BUNDLE_FOLDER
 // Run by the build; the files are never written by hand. The vocabulary's
 // URIs come from lv2-dev's headers (lv2/core, port-groups, port-props,
@@ -55,12 +56,14 @@ std::string manifest() {
     std::ostringstream t;
     t << "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
       << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-      << "@prefix ui: <" LV2_UI_PREFIX "> .\n\n"
-      << "<" << kPluginUri << ">\n"
-      << "    a lv2:Plugin ;\n"
-      << "    lv2:binary <" << kDspBinary << "> ;\n"
-      << "    rdfs:seeAlso <" << kPluginTurtle << "> .\n\n"
-      << "<" << kUiUri << ">\n"
+      << "@prefix ui: <" LV2_UI_PREFIX "> .\n\n";
+    for (const trellisor::Variant* v : trellisor::kVariants) {
+        t << "<" << v->lv2Uri << ">\n"
+          << "    a lv2:Plugin ;\n"
+          << "    lv2:binary <" << kDspBinary << "> ;\n"
+          << "    rdfs:seeAlso <" << kPluginTurtle << "> .\n\n";
+    }
+    t << "<" << kUiUri << ">\n"
       << "    a ui:X11UI ;\n"
       << "    ui:binary <" << kUiBinary << "> ;\n"
       << "    rdfs:seeAlso <" << kPluginTurtle << "> .\n";
@@ -111,59 +114,45 @@ void controlPort(std::ostringstream& t, const trellisor::ParamInfo& p) {
       << "    ] ,\n";
 }
 
-std::string plugin() {
-    std::ostringstream t;
-    t << "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
-      << "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
-      << "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
-      << "@prefix pg: <" LV2_PORT_GROUPS_PREFIX "> .\n"
-      << "@prefix pprops: <" LV2_PORT_PROPS_PREFIX "> .\n"
-      << "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-      << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-      << "@prefix opts: <" LV2_OPTIONS_PREFIX "> .\n"
-      << "@prefix ui: <" LV2_UI_PREFIX "> .\n"
-      << "@prefix units: <" LV2_UNITS_PREFIX "> .\n"
-      << "@prefix urid: <" LV2_URID_PREFIX "> .\n\n"
-      // The editor: an X11 window in the host's (ui:parent, required), of a
-      // fixed size told through ui:resize, idled by the host.
-      << "<" << kUiUri << ">\n"
-      << "    a ui:X11UI ;\n"
-      << "    lv2:requiredFeature ui:parent ;\n"
-      << "    lv2:optionalFeature ui:resize, ui:noUserResize, ui:touch, ui:idleInterface, urid:map, opts:options ;\n"
-      << "    lv2:extensionData ui:idleInterface .\n\n"
-      // The audio ports: a stereo pair in, a stereo pair out, as hosts wire
-      // a stereo track in one step.
-      << "<" << kInputGroupUri << ">\n"
-      << "    a pg:InputGroup, pg:StereoGroup ;\n"
-      << "    lv2:symbol \"in\" ;\n"
-      << "    rdfs:label \"Input\" .\n\n"
-      << "<" << kOutputGroupUri << ">\n"
-      << "    a pg:OutputGroup, pg:StereoGroup ;\n"
-      << "    lv2:symbol \"out\" ;\n"
-      << "    rdfs:label \"Output\" .\n\n"
-      << "<" << kPluginUri << ">\n"
+// What the audio ports say, by plug-in: the mono effect hears In 1 alone
+// (In 2 is optional), the stereo one needs and rebuilds both.
+void audioPorts(std::ostringstream& t, const trellisor::Variant& v) {
+    const std::string late = std::to_string(kLatencyFrames) + " samples after ";
+    if (v.engines == 1) {
+        audioPort(t, kIn1, true, "in_1", "In 1", false, "The input the effect listens to", false);
+        audioPort(t, kIn2, true, "in_2", "In 2", true,
+                  "Not heard: the right of the stereo pair, which hosts may connect or leave; the effect rebuilds "
+                  "In 1 only",
+                  true);
+        audioPort(t, kOut1, false, "out_1", "Out 1", false, "The rebuilt sound, " + late + "the input", false);
+        audioPort(t, kOut2, false, "out_2", "Out 2", true, "The same signal as Out 1", false);
+    } else {
+        audioPort(t, kIn1, true, "in_1", "In 1", false, "The left input, rebuilt on Out 1", false);
+        audioPort(t, kIn2, true, "in_2", "In 2", true, "The right input, rebuilt on Out 2", false);
+        audioPort(t, kOut1, false, "out_1", "Out 1", false, "In 1 rebuilt, " + late + "it", false);
+        audioPort(t, kOut2, false, "out_2", "Out 2", true, "In 2 rebuilt, " + late + "it", false);
+    }
+}
+
+void plugin(std::ostringstream& t, const trellisor::Variant& v) {
+    t << "<" << v.lv2Uri << ">\n"
       << "    a lv2:SpectralPlugin, doap:Project ;\n"
       << "    ui:ui <" << kUiUri << "> ;\n"
       << "    pg:mainInput <" << kInputGroupUri << "> ;\n"
       << "    pg:mainOutput <" << kOutputGroupUri << "> ;\n"
-      << "    doap:name " << quoted(kName) << " ;\n"
+      << "    doap:name " << quoted(v.name) << " ;\n"
       << "    doap:license <http://opensource.org/licenses/MIT> ;\n"
       << "    doap:maintainer [ foaf:name " << quoted(kMaintainer) << " ] ;\n"
       << "    lv2:minorVersion " << kMinorVersion << " ;\n"
       << "    lv2:microVersion " << kMicroVersion << " ;\n"
       << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
       << "    rdfs:comment \"Spectral resynthesis: cuts the input into FFT frames and rebuilds it with a bank of "
-         "wave-table oscillators, one per bin. Version "
-      << trellisor::kVersionText << ".\" ;\n"
+         "wave-table oscillators, one per bin. "
+      << (v.engines == 1 ? "Listens to In 1 and writes the same signal to both outputs. "
+                         : "Rebuilds each channel on its own, exactly as the mono Trellisor rebuilds it. ")
+      << "Version " << trellisor::kVersionText << ".\" ;\n"
       << "    lv2:port\n";
-    audioPort(t, kIn1, true, "in_1", "In 1", false, "The input the effect listens to", false);
-    audioPort(t, kIn2, true, "in_2", "In 2", true,
-              "Not heard: the right of the stereo pair, which hosts may connect or leave; the effect rebuilds In 1 "
-              "only",
-              true);
-    audioPort(t, kOut1, false, "out_1", "Out 1", false,
-              "The rebuilt sound, " + std::to_string(kLatencyFrames) + " samples after the input", false);
-    audioPort(t, kOut2, false, "out_2", "Out 2", true, "The same signal as Out 1", false);
+    audioPorts(t, v);
     for (const auto& p : trellisor::kParams) controlPort(t, p);
     t << "    [\n"
       << "        a lv2:OutputPort, lv2:ControlPort ;\n"
@@ -177,6 +166,43 @@ std::string plugin() {
       << "        lv2:maximum " << kLatencyFrames << " ;\n"
       << "        rdfs:comment \"How late the output is: always " << kLatencyFrames << " samples\"\n"
       << "    ] .\n";
+}
+
+std::string plugins() {
+    std::ostringstream t;
+    t << "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+      << "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+      << "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
+      << "@prefix pg: <" LV2_PORT_GROUPS_PREFIX "> .\n"
+      << "@prefix pprops: <" LV2_PORT_PROPS_PREFIX "> .\n"
+      << "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+      << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+      << "@prefix opts: <" LV2_OPTIONS_PREFIX "> .\n"
+      << "@prefix ui: <" LV2_UI_PREFIX "> .\n"
+      << "@prefix units: <" LV2_UNITS_PREFIX "> .\n"
+      << "@prefix urid: <" LV2_URID_PREFIX "> .\n\n"
+      // The editor: an X11 window in the host's (ui:parent, required), of a
+      // fixed size told through ui:resize, idled by the host. Both plug-ins
+      // name it.
+      << "<" << kUiUri << ">\n"
+      << "    a ui:X11UI ;\n"
+      << "    lv2:requiredFeature ui:parent ;\n"
+      << "    lv2:optionalFeature ui:resize, ui:noUserResize, ui:touch, ui:idleInterface, urid:map, opts:options ;\n"
+      << "    lv2:extensionData ui:idleInterface .\n\n"
+      // The audio ports: a stereo pair in, a stereo pair out, as hosts wire
+      // a stereo track in one step; both plug-ins' ports are in these groups.
+      << "<" << kInputGroupUri << ">\n"
+      << "    a pg:InputGroup, pg:StereoGroup ;\n"
+      << "    lv2:symbol \"in\" ;\n"
+      << "    rdfs:label \"Input\" .\n\n"
+      << "<" << kOutputGroupUri << ">\n"
+      << "    a pg:OutputGroup, pg:StereoGroup ;\n"
+      << "    lv2:symbol \"out\" ;\n"
+      << "    rdfs:label \"Output\" .\n";
+    for (const trellisor::Variant* v : trellisor::kVariants) {
+        t << "\n";
+        plugin(t, *v);
+    }
     return t.str();
 }
 
@@ -199,5 +225,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    return write(folder + "manifest.ttl", manifest()) && write(folder + std::string(kPluginTurtle), plugin()) ? 0 : 1;
+    return write(folder + "manifest.ttl", manifest()) && write(folder + std::string(kPluginTurtle), plugins()) ? 0 : 1;
 }

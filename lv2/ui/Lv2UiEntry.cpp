@@ -39,9 +39,11 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* pluginU
                          const LV2_Feature* const* features) noexcept {
     try {
         if (descriptor == nullptr || widget == nullptr) return nullptr;
-        if (pluginUri == nullptr || std::strcmp(pluginUri, trellisor::lv2::kPluginUri) != 0) {
-            platform::report("the LV2 editor is for %s, not for %s", trellisor::lv2::kPluginUri,
-                             pluginUri != nullptr ? pluginUri : "(no plug-in)");
+        // The one editor serves every plug-in of the bundle: they have the
+        // same control ports.
+        if (trellisor::lv2::pluginOf(pluginUri) == nullptr) {
+            platform::report("the LV2 editor is for %s and %s, not for %s", trellisor::kMono.lv2Uri,
+                             trellisor::kStereo.lv2Uri, pluginUri != nullptr ? pluginUri : "(no plug-in)");
             return nullptr;
         }
         bool hasParent = false, hasTouch = false, hasResize = false;

@@ -33,10 +33,10 @@ using EditorOutOfMemory = testsupport::HeadlessTest;
 
 TEST_F(EditorOutOfMemory, EffectWithoutEditorRaisesOome) {
     refuseEditor = true;
-    std::unique_ptr<TrellisorEdit> effect(new TrellisorEdit(FakeHost::callback));
+    std::unique_ptr<TrellisorEdit> effect(new TrellisorEdit(FakeHost::callback, trellisor::kMono));
     refuseEditor = false;
     EXPECT_TRUE(effect->oome);
-    std::unique_ptr<TrellisorEdit> next(new TrellisorEdit(FakeHost::callback));
+    std::unique_ptr<TrellisorEdit> next(new TrellisorEdit(FakeHost::callback, trellisor::kMono));
     EXPECT_FALSE(next->oome) << "the failure was the first instance's alone";
     next.reset();
     EXPECT_EQ(effect->editorPointer(), nullptr);

@@ -57,7 +57,7 @@ TEST_F(EditorPng, WritesTheEditorAsDrawnWithTheSetValuesAtEachScale) {
         ASSERT_NE(picture, nullptr) << "no readable PNG at " << path;
 
         // The same editor drawn here.
-        std::unique_ptr<TrellisorEdit> effect(new TrellisorEdit(FakeHost::callback));
+        std::unique_ptr<TrellisorEdit> effect(new TrellisorEdit(FakeHost::callback, trellisor::kMono));
         effect->setParameter(kRegen, 0.8f);
         effect->setParameter(kFftSize, 1.0f);
         effect->setParameter(kType, 0.75f);

@@ -31,7 +31,7 @@ protected:
         HeadlessTest::SetUp();
         FakeHost::reset();
         period = 1000000 / uint64_t(std::get<0>(GetParam()));
-        effect.reset(new TrellisorEdit(FakeHost::callback));
+        effect.reset(new TrellisorEdit(FakeHost::callback, trellisor::kMono));
         record = effect->getAeffect();
         adapter = std::make_unique<Vst2GestureAdapter>(record);
         openAt(std::get<1>(GetParam()));

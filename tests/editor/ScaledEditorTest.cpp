@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         FakeHost::reset();
-        effect.reset(new TrellisorEdit(FakeHost::callback));
+        effect.reset(new TrellisorEdit(FakeHost::callback, trellisor::kMono));
         record = effect->getAeffect();
         editor = static_cast<TrellisorEditor*>(effect->editorPointer());
         ASSERT_NE(editor, nullptr);
@@ -154,7 +154,7 @@ TEST_F(ScaledEditor, TheScaleIsDecidedAtTheFirstSizeOrOpenAndKeptForTheEditorsLi
     dispatch(effEditClose);
 
     // An editor opened before any size was asked decides at the open.
-    std::unique_ptr<TrellisorEdit> other(new TrellisorEdit(FakeHost::callback));
+    std::unique_ptr<TrellisorEdit> other(new TrellisorEdit(FakeHost::callback, trellisor::kMono));
     AEffect* otherRecord = other->getAeffect();
     ASSERT_EQ(otherRecord->dispatcher(otherRecord, effEditOpen, 0, 0, &hostWindow, 0.0f), 1);
     auto* otherEditor = static_cast<TrellisorEditor*>(other->editorPointer());

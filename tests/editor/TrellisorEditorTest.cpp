@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         FakeHost::reset();
-        effect.reset(new ProbedEffect(FakeHost::callback));
+        effect.reset(new ProbedEffect(FakeHost::callback, trellisor::kMono));
         record = effect->getAeffect();
         editor = static_cast<TrellisorEditor*>(effect->editorPointer());
         ASSERT_NE(editor, nullptr);

@@ -34,10 +34,10 @@ protected:
         world_ = nullptr;
     }
     void SetUp() override {
-        LilvNode* uri = lilv_new_uri(world_, kPluginUri);
+        LilvNode* uri = lilv_new_uri(world_, trellisor::kMono.lv2Uri);
         plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), uri);
         lilv_node_free(uri);
-        ASSERT_NE(plugin_, nullptr) << kPluginUri << " is not in " << TRELLISOR_LV2_FOLDER;
+        ASSERT_NE(plugin_, nullptr) << trellisor::kMono.lv2Uri << " is not in " << TRELLISOR_LV2_FOLDER;
     }
     // A node the test owns, freed at its end.
     const LilvNode* node(const char* uri) {

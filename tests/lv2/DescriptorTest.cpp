@@ -38,10 +38,19 @@ std::vector<float> testSignal(size_t n) {
     return x;
 }
 
-TEST_F(Lv2Descriptor, OneDescriptorWithThePluginUri) {
-    EXPECT_STREQ(d_->URI, kPluginUri);
-    EXPECT_EQ(module_.secondDescriptor(), nullptr);
-    EXPECT_EQ(d_->extension_data("http://lv2plug.in/ns/ext/state#interface"), nullptr);
+// Index 0 stays the mono effect, as hosts that cached the module's first
+// descriptor knew it; then the stereo one; then nothing.
+TEST_F(Lv2Descriptor, OneDescriptorPerPluginMonoFirst) {
+    ASSERT_EQ(module_.descriptors().size(), 2u);
+    EXPECT_STREQ(module_.descriptors()[0]->URI, "urn:kestova:trellisor");
+    EXPECT_STREQ(module_.descriptors()[1]->URI, "urn:kestova:trellisor-stereo");
+    for (const LV2_Descriptor* d : module_.descriptors()) {
+        EXPECT_EQ(d->extension_data("http://lv2plug.in/ns/ext/state#interface"), nullptr) << d->URI;
+        const LV2_Feature* none[] = {nullptr};
+        LV2_Handle h = d->instantiate(d, 44100.0, TRELLISOR_LV2_BUNDLE "/", none);
+        EXPECT_NE(h, nullptr) << d->URI;
+        if (h != nullptr) d->cleanup(h);
+    }
 }
 
 TEST_F(Lv2Descriptor, AnotherUriIsRefused) {
@@ -88,7 +97,7 @@ TEST_P(Lv2AgainstVst2, EverySampleEqualsTheVst2Effects) {
     std::vector<float> lv2Second;
     const auto lv2 = p.render(input, {1, 4096, 37, 512, 0, 3000}, &lv2Second);
 
-    auto fx = std::make_unique<Trellisor>(&FakeHost::callback);
+    auto fx = std::make_unique<Trellisor>(&FakeHost::callback, trellisor::kMono);
     fx->setSampleRate(static_cast<float>(s.rate));
     for (int i = 0; i < kNumRealParams; ++i) fx->setParameter(i, s.vst2[i]);
     std::vector<float> vst0(input.size()), vst1(input.size()), in(input);

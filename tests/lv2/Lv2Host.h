@@ -29,8 +29,12 @@ public:
             error_ = "no lv2_descriptor in " + path;
             return;
         }
-        descriptor_ = entry(0);
-        extra_ = entry(1);
+        for (uint32_t i = 0; i < 16; ++i) {
+            const LV2_Descriptor* d = entry(i);
+            if (d == nullptr) break;
+            descriptors_.push_back(d);
+        }
+        descriptor_ = descriptors_.empty() ? nullptr : descriptors_[0];
     }
     ~Lv2Module() {
         if (handle_ != nullptr) dlclose(handle_);
@@ -38,14 +42,22 @@ public:
     Lv2Module(const Lv2Module&) = delete;
     Lv2Module& operator=(const Lv2Module&) = delete;
 
+    // The first descriptor: the mono effect.
     const LV2_Descriptor* descriptor() const { return descriptor_; }
-    const LV2_Descriptor* secondDescriptor() const { return extra_; }
+    // Every descriptor lv2_descriptor answers, in its order (up to 16).
+    const std::vector<const LV2_Descriptor*>& descriptors() const { return descriptors_; }
+    // The descriptor of a plug-in by URI, or null.
+    const LV2_Descriptor* descriptorOf(const char* uri) const {
+        for (const LV2_Descriptor* d : descriptors_)
+            if (d->URI != nullptr && std::string(d->URI) == uri) return d;
+        return nullptr;
+    }
     const std::string& error() const { return error_; }
 
 private:
     void* handle_ = nullptr;
     const LV2_Descriptor* descriptor_ = nullptr;
-    const LV2_Descriptor* extra_ = nullptr;
+    std::vector<const LV2_Descriptor*> descriptors_;
     std::string error_;
 };
 

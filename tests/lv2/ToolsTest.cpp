@@ -170,7 +170,7 @@ TEST_P(Lv2Tools, EveryToolRendersWhatTheVst2PluginRenders) {
         proc.insert(proc.end(), {"-c", std::string(p.symbol) + ":" + value});
     }
     render.insert(render.end(), {in.string(), (folder_ / "render.wav").string()});
-    for (auto* args : {&apply, &file, &proc}) args->push_back(kPluginUri);
+    for (auto* args : {&apply, &file, &proc}) args->push_back(trellisor::kMono.lv2Uri);
 
     ToolRun r = run(render, folder_ / "render.log");
     ASSERT_EQ(r.status, 0) << r.output;
@@ -225,7 +225,7 @@ protected:
 };
 
 TEST_F(Lv2HostTools, Lv2infoFindsTheBundleInTheBuild) {
-    ToolRun r = run({"lv2info", kPluginUri}, folder_ / "lv2info.log");
+    ToolRun r = run({"lv2info", trellisor::kMono.lv2Uri}, folder_ / "lv2info.log");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Bundle:            file://" TRELLISOR_LV2_BUNDLE "/"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Has latency:       yes, reported by port 11"), std::string::npos) << r.output;
@@ -233,10 +233,10 @@ TEST_F(Lv2HostTools, Lv2infoFindsTheBundleInTheBuild) {
 
 TEST_F(Lv2HostTools, Lv2benchRunsItInEveryBlockSize) {
     for (const char* block : {"1", "37", "4096"}) {
-        ToolRun r = run({"lv2bench", "-b", block, "-n", "48000", kPluginUri}, folder_ / "lv2bench.log");
+        ToolRun r = run({"lv2bench", "-b", block, "-n", "48000", trellisor::kMono.lv2Uri}, folder_ / "lv2bench.log");
         EXPECT_EQ(r.status, 0) << block << ": " << r.output;
         // It prints a time and the plug-in's URI, nothing else.
-        EXPECT_NE(r.output.find(kPluginUri), std::string::npos) << block << ": " << r.output;
+        EXPECT_NE(r.output.find(trellisor::kMono.lv2Uri), std::string::npos) << block << ": " << r.output;
     }
 }
 

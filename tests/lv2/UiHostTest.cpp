@@ -312,7 +312,7 @@ protected:
     }
 
     // Instantiates on the UI thread; answers the handle (also kept in host).
-    LV2UI_Handle instantiate(void* parentId, const char* without = nullptr, const char* pluginUri = kPluginUri) {
+    LV2UI_Handle instantiate(void* parentId, const char* without = nullptr, const char* pluginUri = trellisor::kMono.lv2Uri) {
         LV2UI_Handle h = nullptr;
         ui->call([&] {
             auto features = host.features(parentId, without);
@@ -541,11 +541,11 @@ TEST_P(UiHostLife, RefusesWhatItCannotOpenWithNull) {
         const char* display;   // DISPLAY for the UI's connection, null: the test's
     };
     const Case cases[] = {
-        {"no ui:parent", reinterpret_cast<void*>(uintptr_t(parent)), LV2_UI__parent, kPluginUri, nullptr},
-        {"a null parent", nullptr, nullptr, kPluginUri, nullptr},
-        {"a parent that does not exist", reinterpret_cast<void*>(uintptr_t(0x3fffff7)), nullptr, kPluginUri, nullptr},
+        {"no ui:parent", reinterpret_cast<void*>(uintptr_t(parent)), LV2_UI__parent, trellisor::kMono.lv2Uri, nullptr},
+        {"a null parent", nullptr, nullptr, trellisor::kMono.lv2Uri, nullptr},
+        {"a parent that does not exist", reinterpret_cast<void*>(uintptr_t(0x3fffff7)), nullptr, trellisor::kMono.lv2Uri, nullptr},
         {"another plug-in", reinterpret_cast<void*>(uintptr_t(parent)), nullptr, "urn:someone:else", nullptr},
-        {"no display", reinterpret_cast<void*>(uintptr_t(parent)), nullptr, kPluginUri, ":93"},
+        {"no display", reinterpret_cast<void*>(uintptr_t(parent)), nullptr, trellisor::kMono.lv2Uri, ":93"},
     };
     const std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
     for (const Case& c : cases) {

@@ -37,7 +37,7 @@ struct Mode {
 class AudioPathAllocations : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(AudioPathAllocations, NoneInsideTheAudioEntries) {
-    auto fx = std::make_unique<Trellisor>(&FakeHost::callback);
+    auto fx = std::make_unique<Trellisor>(&FakeHost::callback, trellisor::kMono);
     fx->setParameter(kKeepFreqs, GetParam().keepFreqs);
     fx->setParameter(kFftSize, GetParam().fftSize);
     fx->setParameter(kWinType, GetParam().winType);

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::unique_ptr<Trellisor> makeEffect() { return std::make_unique<Trellisor>(&FakeHost::callback); }
+std::unique_ptr<Trellisor> makeEffect() { return std::make_unique<Trellisor>(&FakeHost::callback, trellisor::kMono); }
 
 std::vector<float> cosine(size_t length, double amplitude, double cyclesPer256) {
     std::vector<float> x(length);

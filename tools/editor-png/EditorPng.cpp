@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     platform::HeadlessBackend backend;
     platform::setBackend(&backend);
 
-    std::unique_ptr<TrellisorEdit> effect(new (std::nothrow) TrellisorEdit(quietHost));
+    std::unique_ptr<TrellisorEdit> effect(new (std::nothrow) TrellisorEdit(quietHost, trellisor::kMono));
     if (!effect || !effect->editorPointer()) {
         std::fprintf(stderr, "trellisor-editor-png: the effect could not be created\n");
         return 1;
