@@ -1,5 +1,6 @@
 // The built bundle read back as hosts read it, through the lilv library,
-// with LV2_PATH naming the build's bundle folder alone: identity, version,
+// with LV2_PATH naming the build's bundle folder alone, for each of its two
+// plug-ins (the mono effect and the stereo one): identity, version, the UI,
 // the stereo port groups, and every control port as hosts show and store it
 // (names, ranges, lists of whole numbers, units), pinned as released.
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace {
 
 using namespace trellisor::lv2;
 
-class Lv2Bundle : public testing::Test {
+class Lv2Bundle : public testing::TestWithParam<const trellisor::Variant*> {
 protected:
     static void SetUpTestSuite() {
         setenv("LV2_PATH", TRELLISOR_LV2_FOLDER, 1);
@@ -34,10 +35,10 @@ protected:
         world_ = nullptr;
     }
     void SetUp() override {
-        LilvNode* uri = lilv_new_uri(world_, trellisor::kMono.lv2Uri);
+        LilvNode* uri = lilv_new_uri(world_, GetParam()->lv2Uri);
         plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), uri);
         lilv_node_free(uri);
-        ASSERT_NE(plugin_, nullptr) << trellisor::kMono.lv2Uri << " is not in " << TRELLISOR_LV2_FOLDER;
+        ASSERT_NE(plugin_, nullptr) << GetParam()->lv2Uri << " is not in " << TRELLISOR_LV2_FOLDER;
     }
     // A node the test owns, freed at its end.
     const LilvNode* node(const char* uri) {
@@ -84,11 +85,11 @@ protected:
 
 LilvWorld* Lv2Bundle::world_ = nullptr;
 
-TEST_F(Lv2Bundle, IsTheBuildsAndNamesItself) {
+TEST_P(Lv2Bundle, IsTheBuildsAndNamesItself) {
     const std::string bundle = lilv_node_as_uri(lilv_plugin_get_bundle_uri(plugin_));
     EXPECT_EQ(bundle, "file://" TRELLISOR_LV2_BUNDLE "/");
     LilvNode* n = lilv_plugin_get_name(plugin_);
-    EXPECT_STREQ(lilv_node_as_string(n), "Trellisor");
+    EXPECT_EQ(std::string(lilv_node_as_string(n)), GetParam() == &trellisor::kMono ? "Trellisor" : "Trellisor Stereo");
     lilv_node_free(n);
     LilvNode* author = lilv_plugin_get_author_name(plugin_);
     ASSERT_NE(author, nullptr);
@@ -101,7 +102,7 @@ TEST_F(Lv2Bundle, IsTheBuildsAndNamesItself) {
     EXPECT_EQ(lilv_nodes_size(lilv_plugin_get_required_features(plugin_)), 0u);
 }
 
-TEST_F(Lv2Bundle, VersionIsTheProjectsFoldedIntoAnEvenMinor) {
+TEST_P(Lv2Bundle, VersionIsTheProjectsFoldedIntoAnEvenMinor) {
     LilvNodes* minor = lilv_plugin_get_value(plugin_, node(LV2_CORE__minorVersion));
     LilvNodes* micro = lilv_plugin_get_value(plugin_, node(LV2_CORE__microVersion));
     ASSERT_NE(minor, nullptr);
@@ -115,7 +116,7 @@ TEST_F(Lv2Bundle, VersionIsTheProjectsFoldedIntoAnEvenMinor) {
     lilv_nodes_free(micro);
 }
 
-TEST_F(Lv2Bundle, AudioPortsInTheirOrder) {
+TEST_P(Lv2Bundle, AudioPortsInTheirOrder) {
     ASSERT_EQ(lilv_plugin_get_num_ports(plugin_), kNumPorts);
     const struct {
         uint32_t index;
@@ -127,14 +128,29 @@ TEST_F(Lv2Bundle, AudioPortsInTheirOrder) {
         EXPECT_EQ(symbol(a.index), a.symbol);
         EXPECT_TRUE(is(a.index, LV2_CORE__AudioPort));
         EXPECT_TRUE(is(a.index, a.input ? LV2_CORE__InputPort : LV2_CORE__OutputPort));
-        EXPECT_EQ(has(a.index, LV2_CORE__connectionOptional), a.index == kIn2);
+        // The mono effect never hears in_2, so a host may leave it; the
+        // stereo one needs it.
+        EXPECT_EQ(has(a.index, LV2_CORE__connectionOptional), a.index == kIn2 && GetParam()->engines == 1);
     }
+}
+
+// One UI for both plug-ins: the editor in the bundle's UI module.
+TEST_P(Lv2Bundle, NamesTheOneEditor) {
+    LilvUIs* uis = lilv_plugin_get_uis(plugin_);
+    ASSERT_NE(uis, nullptr);
+    ASSERT_EQ(lilv_uis_size(uis), 1u);
+    const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
+    EXPECT_STREQ(lilv_node_as_uri(lilv_ui_get_uri(ui)), kUiUri);
+    EXPECT_TRUE(lilv_ui_is_a(ui, node("http://lv2plug.in/ns/extensions/ui#X11UI")));
+    EXPECT_EQ(std::string(lilv_node_as_uri(lilv_ui_get_binary_uri(ui))),
+              "file://" TRELLISOR_LV2_BUNDLE "/" + std::string(kUiBinary));
+    lilv_uis_free(uis);
 }
 
 // The audio ports are a stereo pair in and a stereo pair out, as hosts wire
 // a stereo track in one step: the groups, their types and symbols, the
 // plug-in's main groups, and left and right on each port.
-TEST_F(Lv2Bundle, AudioPortsAreAStereoPairInAndOut) {
+TEST_P(Lv2Bundle, AudioPortsAreAStereoPairInAndOut) {
     const std::string rdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
     // Asked of the plug-in first: lilv reads a plug-in's file when its data
     // is first asked for, and the groups are described there.
@@ -179,7 +195,7 @@ TEST_F(Lv2Bundle, AudioPortsAreAStereoPairInAndOut) {
 // What hosts show and store for each control port, as released: hosts
 // keep settings by symbol, show the name, offer a list's points by label
 // and store the value (MusE rounds a list's value to a whole number).
-TEST_F(Lv2Bundle, ControlPortsAreWhatHostsShowAndStore) {
+TEST_P(Lv2Bundle, ControlPortsAreWhatHostsShowAndStore) {
     struct Expected {
         const char* symbol;
         const char* name;
@@ -241,7 +257,7 @@ TEST_F(Lv2Bundle, ControlPortsAreWhatHostsShowAndStore) {
     }
 }
 
-TEST_F(Lv2Bundle, LatencyPortReportsFramesOffTheGui) {
+TEST_P(Lv2Bundle, LatencyPortReportsFramesOffTheGui) {
     ASSERT_TRUE(lilv_plugin_has_latency(plugin_));
     EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin_), kLatency);
     EXPECT_EQ(symbol(kLatency), "latency");
@@ -259,5 +275,10 @@ TEST_F(Lv2Bundle, LatencyPortReportsFramesOffTheGui) {
     EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get_first(unit)), LV2_UNITS__frame);
     lilv_nodes_free(unit);
 }
+
+INSTANTIATE_TEST_SUITE_P(Plugins, Lv2Bundle, testing::Values(&trellisor::kMono, &trellisor::kStereo),
+                         [](const testing::TestParamInfo<const trellisor::Variant*>& info) {
+                             return info.param->engines == 1 ? std::string("Mono") : std::string("Stereo");
+                         });
 
 }  // namespace

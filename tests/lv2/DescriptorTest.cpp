@@ -226,19 +226,117 @@ size_t openDescriptors() {
 }
 
 TEST_F(Lv2Descriptor, InstanceCyclesLeaveDescriptorsAndHeapWhereTheyWere) {
-    const auto cycle = [&] {
-        Lv2Instance p(d_, 44100.0, 1024);
+    for (const LV2_Descriptor* d : module_.descriptors()) {
+        const auto cycle = [&] {
+            Lv2Instance p(d, 44100.0, 1024);
+            ASSERT_NE(p.handle(), nullptr);
+            p.run(1024);
+        };
+        cycle();  // first-use costs of the C library are not the instance's
+        const size_t descriptors = openDescriptors();
+        const size_t heap = mallinfo2().uordblks;
+        for (int i = 0; i < 300; ++i) cycle();
+        const size_t after = mallinfo2().uordblks;
+        EXPECT_EQ(openDescriptors(), descriptors) << d->URI;
+        // An engine is about 100 KiB: 300 instances leaked, or a second
+        // engine each, would be far beyond this.
+        EXPECT_LT(after > heap ? after - heap : 0, 64u * 1024u) << d->URI;
+    }
+}
+
+// The stereo plug-in: each output is, to the bit, what the mono plug-in
+// gives for that input alone, with the same port values, whatever the
+// blocks and however the host shares buffers.
+struct StereoSetting {
+    const char* name;
+    float ports[kNumRealParams];  // freq_nudge, regen, type, keep_freqs, fft_size, thresh, win_type
+    double rate;
+};
+
+class Lv2Stereo : public testing::TestWithParam<StereoSetting> {};
+
+TEST_P(Lv2Stereo, EachChannelIsTheMonoPluginOnThatChannel) {
+    Lv2Module module;
+    const LV2_Descriptor* mono = module.descriptorOf(trellisor::kMono.lv2Uri);
+    const LV2_Descriptor* stereo = module.descriptorOf(trellisor::kStereo.lv2Uri);
+    ASSERT_NE(mono, nullptr) << module.error();
+    ASSERT_NE(stereo, nullptr) << module.error();
+    const StereoSetting& s = GetParam();
+    constexpr size_t kLength = 30000;
+    const auto pair = signals::stereoPair(kLength, s.rate);
+
+    std::vector<float> monoOf[2];
+    for (int c = 0; c < 2; ++c) {
+        Lv2Instance p(mono, s.rate, 5000);
         ASSERT_NE(p.handle(), nullptr);
-        p.run(1024);
-    };
-    cycle();  // first-use costs of the C library are not the instance's
-    const size_t descriptors = openDescriptors();
-    const size_t heap = mallinfo2().uordblks;
-    for (int i = 0; i < 300; ++i) cycle();
-    const size_t after = mallinfo2().uordblks;
-    EXPECT_EQ(openDescriptors(), descriptors);
-    // One instance is about 1.6 MiB: 300 leaked would be far beyond this.
-    EXPECT_LT(after > heap ? after - heap : 0, 64u * 1024u);
+        std::memcpy(p.controls, s.ports, sizeof p.controls);
+        std::fill(p.in2.begin(), p.in2.end(), 0.25f);  // heard by no one
+        monoOf[c] = p.render(c == 0 ? pair.left : pair.right, {512});
+    }
+    ASSERT_GT(signals::rms(monoOf[0], 2048), 0.005) << s.name << ": the setting must sound";
+
+    // Separate buffers, then in place (each output over its input), then
+    // crosswise (each output over the other input), in blocks of varied
+    // lengths.
+    for (int sharing = 0; sharing < 3; ++sharing) {
+        Lv2Instance p(stereo, s.rate, 5000);
+        ASSERT_NE(p.handle(), nullptr);
+        std::memcpy(p.controls, s.ports, sizeof p.controls);
+        float* out1 = sharing == 0 ? p.out1.data() : sharing == 1 ? p.in1.data() : p.in2.data();
+        float* out2 = sharing == 0 ? p.out2.data() : sharing == 1 ? p.in2.data() : p.in1.data();
+        p.connect(kOut1, out1);
+        p.connect(kOut2, out2);
+        std::vector<float> left(kLength), right(kLength);
+        const uint32_t blocks[] = {1, 4096, 37, 0, 1500, 3000, 512};
+        size_t pos = 0, b = 0;
+        while (pos < kLength) {
+            const size_t n = std::min<size_t>(blocks[b++ % std::size(blocks)], kLength - pos);
+            std::copy_n(pair.left.begin() + static_cast<long>(pos), n, p.in1.begin());
+            std::copy_n(pair.right.begin() + static_cast<long>(pos), n, p.in2.begin());
+            p.run(static_cast<uint32_t>(n));
+            std::copy_n(out1, n, left.begin() + static_cast<long>(pos));
+            std::copy_n(out2, n, right.begin() + static_cast<long>(pos));
+            pos += n;
+        }
+        EXPECT_EQ(std::memcmp(left.data(), monoOf[0].data(), kLength * sizeof(float)), 0)
+            << s.name << ", sharing " << sharing << ": out_1";
+        EXPECT_EQ(std::memcmp(right.data(), monoOf[1].data(), kLength * sizeof(float)), 0)
+            << s.name << ", sharing " << sharing << ": out_2";
+        EXPECT_EQ(p.latency, 1024.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Lv2Stereo,
+    testing::Values(StereoSetting{"Defaults256", {0.5f, 0.25f, 0, 0.0f, 256, 0.85f, 0.0f}, 44100.0},
+                    StereoSetting{"Fixed512SawWindowed", {0.5f, 0.6f, 2, 0.0f, 512, 0.95f, 1.0f}, 48000.0},
+                    StereoSetting{"Tracking1024Tri", {0.5f, 1.0f, 1, 1.0f, 1024, 1.0f, 0.0f}, 44100.0},
+                    StereoSetting{"Tracking256MixedNudged", {0.37f, 0.8f, 4, 1.0f, 256, 0.9f, 1.0f}, 44100.0},
+                    StereoSetting{"OutOfRangeAndNaN", {kNaN, 7.0f, 2.5f, kNaN, 700.0f, kInf, -1.0f}, 44100.0}),
+    [](const testing::TestParamInfo<StereoSetting>& info) { return std::string(info.param.name); });
+
+// A host that leaves the stereo plug-in's in_2 unconnected (it is required,
+// so none should) gets silence rebuilt on out_2, and out_1 as ever.
+TEST(Lv2StereoPorts, AnUnconnectedRightInputIsSilence) {
+    Lv2Module module;
+    const LV2_Descriptor* mono = module.descriptorOf(trellisor::kMono.lv2Uri);
+    const LV2_Descriptor* stereo = module.descriptorOf(trellisor::kStereo.lv2Uri);
+    ASSERT_NE(stereo, nullptr) << module.error();
+    const auto input = testSignal(12000);
+    Lv2Instance a(mono, 44100.0, 12000);
+    a.controls[kRegen] = 0.8f;
+    const auto left = a.render(input, {512});
+    Lv2Instance quiet(mono, 44100.0, 12000);
+    quiet.controls[kRegen] = 0.8f;
+    const auto silence = quiet.render(std::vector<float>(input.size(), 0.0f), {512});
+
+    Lv2Instance b(stereo, 44100.0, 12000);
+    b.controls[kRegen] = 0.8f;
+    b.connect(kIn2, nullptr);
+    std::vector<float> right;
+    const auto out = b.render(input, {512}, &right);
+    EXPECT_EQ(std::memcmp(out.data(), left.data(), left.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(right.data(), silence.data(), silence.size() * sizeof(float)), 0);
 }
 
 }  // namespace

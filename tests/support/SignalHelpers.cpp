@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 
 namespace signals {
 
@@ -21,6 +22,24 @@ std::vector<float> sine(size_t count, double hz, double rate, float amplitude) {
     for (size_t i = 0; i < count; ++i)
         out[i] = amplitude * static_cast<float>(std::sin(2.0 * 3.141592653589793 * hz * static_cast<double>(i) / rate));
     return out;
+}
+
+StereoPair stereoPair(size_t count, double rate) {
+    StereoPair p{sine(count, 440.0, rate, 0.4f), std::vector<float>(count, 0.0f)};
+    for (double hz : {261.63, 329.63, 392.0}) {
+        const auto note = sine(count, hz, rate, 0.2f);
+        for (size_t i = 0; i < count; ++i) p.right[i] += note[i];
+    }
+    const auto burstL = noise(count, 3, 0.5f), burstR = noise(count, 7, 0.5f);
+    const auto span = [count](double a, double b) {
+        return std::pair<size_t, size_t>{static_cast<size_t>(a * static_cast<double>(count)),
+                                         static_cast<size_t>(b * static_cast<double>(count))};
+    };
+    for (auto [from, to] = span(0.15, 0.2); from < to; ++from) p.left[from] += burstL[from];
+    for (auto [from, to] = span(0.3, 0.35); from < to; ++from) p.right[from] += burstR[from];
+    for (auto [from, to] = span(0.4, 0.55); from < to; ++from) p.left[from] = 0.0f;
+    for (auto [from, to] = span(0.7, 0.85); from < to; ++from) p.right[from] = 0.0f;
+    return p;
 }
 
 double toneAmplitude(const std::vector<float>& x, size_t from, size_t length, double hz, double rate) {

@@ -17,6 +17,16 @@ std::vector<float> noise(size_t count, uint32_t seed, float amplitude = 0.5f);
 // amplitude * sin(2 pi hz n / rate), from phase 0.
 std::vector<float> sine(size_t count, double hz, double rate, float amplitude);
 
+// Two channels that differ everywhere a stereo effect could mix them up: a
+// tone on the left, a three-note chord on the right, a noise burst on each
+// at a different time, and a stretch where one side is silent while the
+// other sounds (the left from 40 % to 55 % of the length, the right from
+// 70 % to 85 %).
+struct StereoPair {
+    std::vector<float> left, right;
+};
+StereoPair stereoPair(size_t count, double rate = kRate);
+
 // Root mean square of samples [from, to) (to clipped to the length).
 double rms(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX);
 // The largest magnitude of any sample.

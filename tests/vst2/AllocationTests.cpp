@@ -36,34 +36,50 @@ struct Mode {
 
 class AudioPathAllocations : public ::testing::TestWithParam<Mode> {};
 
+// Both plug-ins; the stereo one with each output over its own input (in
+// place) as well, and a parameter changed before every block.
 TEST_P(AudioPathAllocations, NoneInsideTheAudioEntries) {
-    auto fx = std::make_unique<Trellisor>(&FakeHost::callback, trellisor::kMono);
-    fx->setParameter(kKeepFreqs, GetParam().keepFreqs);
-    fx->setParameter(kFftSize, GetParam().fftSize);
-    fx->setParameter(kWinType, GetParam().winType);
-    fx->setParameter(kRegen, 1.0f);
-    fx->setParameter(kThresh, 1.0f);
-    const size_t length = 200000;
-    std::vector<float> in(length), o0(length), o1(length);
-    for (size_t i = 0; i < length; ++i) in[i] = static_cast<float>(0.5 * std::sin(0.07 * static_cast<double>(i)));
-    const int32_t blocks[] = {1, 100, 256, 1023, 4097, 9000, 100000};
-    long allocations = 0;
-    {
-        CountAllocations counter;
-        size_t pos = 0;
-        for (int32_t b : blocks) {
-            float* ins[2] = {in.data() + pos, in.data() + pos};
-            float* outs[2] = {o0.data() + pos, o1.data() + pos};
-            fx->processReplacing(ins, outs, b);
-            fx->process(ins, outs, b);
-            pos += static_cast<size_t>(b);
+    for (const trellisor::Variant* variant : trellisor::kVariants) {
+        for (bool inPlace : {false, true}) {
+            auto fx = std::make_unique<Trellisor>(&FakeHost::callback, *variant);
+            fx->setParameter(kKeepFreqs, GetParam().keepFreqs);
+            fx->setParameter(kFftSize, GetParam().fftSize);
+            fx->setParameter(kWinType, GetParam().winType);
+            fx->setParameter(kRegen, 1.0f);
+            fx->setParameter(kThresh, 1.0f);
+            const size_t length = 200000;
+            std::vector<float> in0(length), in1(length), o0(length), o1(length);
+            for (size_t i = 0; i < length; ++i) {
+                in0[i] = static_cast<float>(0.5 * std::sin(0.07 * static_cast<double>(i)));
+                in1[i] = static_cast<float>(0.4 * std::sin(0.011 * static_cast<double>(i)));
+            }
+            const int32_t blocks[] = {0, 1, 100, 256, 1023, 4097, 8192, 9000, 100000};
+            long allocations = 0;
+            {
+                CountAllocations counter;
+                size_t pos = 0;
+                int step = 0;
+                for (int32_t b : blocks) {
+                    fx->setParameter(kType, 0.25f * static_cast<float>(step++ % 5));
+                    float* ins[2] = {in0.data() + pos, in1.data() + pos};
+                    float* outs[2] = {inPlace ? in0.data() + pos : o0.data() + pos,
+                                      inPlace ? in1.data() + pos : o1.data() + pos};
+                    fx->processReplacing(ins, outs, b);
+                    if (!inPlace) fx->process(ins, outs, b);
+                    pos += static_cast<size_t>(b);
+                }
+                allocations = counter.count();
+            }
+            EXPECT_EQ(allocations, 0) << variant->name << (inPlace ? ", in place" : "");
+            double energy[2] = {0.0, 0.0};
+            for (size_t i = 0; i < length; ++i) {
+                energy[0] += (inPlace ? in0[i] : o0[i]) * (inPlace ? in0[i] : o0[i]);
+                energy[1] += (inPlace ? in1[i] : o1[i]) * (inPlace ? in1[i] : o1[i]);
+            }
+            EXPECT_GT(energy[0], 1.0) << variant->name << ": the entries must have done their work";
+            EXPECT_GT(energy[1], 1.0) << variant->name << ": the entries must have done their work";
         }
-        allocations = counter.count();
     }
-    EXPECT_EQ(allocations, 0);
-    double energy = 0.0;
-    for (float v : o0) energy += v * v;
-    EXPECT_GT(energy, 1.0) << "the entries must have done their work";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AudioPathAllocations,
