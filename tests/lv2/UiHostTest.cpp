@@ -556,9 +556,13 @@ TEST_P(UiHostLife, RefusesWhatItCannotOpenWithNull) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(widget), uintptr_t(0xdead)) << c.name << ": a widget was handed out";
         if (h != nullptr) closeUi();
     }
-    // And after all that, it opens.
-    ASSERT_NE(instantiate(reinterpret_cast<void*>(uintptr_t(parent))), nullptr);
-    closeUi();
+    // And after all that, it opens, for each plug-in of the bundle: the one
+    // editor serves both.
+    for (const trellisor::Variant* v : trellisor::kVariants) {
+        ASSERT_NE(instantiate(reinterpret_cast<void*>(uintptr_t(parent)), nullptr, v->lv2Uri), nullptr) << v->lv2Uri;
+        EXPECT_NE(reinterpret_cast<uintptr_t>(widget), uintptr_t(0xdead)) << v->lv2Uri;
+        closeUi();
+    }
 }
 
 // The scale as the host's ui:scaleFactor and the screen's Xft.dpi give it:

@@ -47,6 +47,33 @@ TEST_P(PluginSearch, ChoosesTheFirstPlaceInTheDocumentedOrder) {
     EXPECT_NE(choice.reason.find(c.expectedReason), std::string::npos) << choice.reason;
 }
 
+// The stereo plug-in is looked for in the same places and order: each case
+// with its plug-in files renamed, and the mono ones left where they were,
+// which must never be taken for it.
+TEST_P(PluginSearch, TheStereoPluginIsLookedForInTheSameOrder) {
+    SearchCase c = GetParam();
+    const auto stereoOf = [](std::string path) {
+        const std::string mono = "Trellisor.so";
+        if (path.ends_with(mono)) path.replace(path.size() - mono.size(), mono.size(), "TrellisorStereo.so");
+        return path;
+    };
+    std::set<std::string> files = c.files;
+    for (const std::string& f : c.files) files.insert(stereoOf(f));
+    c.files = files;
+    const std::string stereoFile(trellisor::kStereo.vst2File);
+    if (c.expectedPath.empty()) {
+        EXPECT_THROW(findPlugin("", contextFor(c), stereoFile), RenderError);
+        return;
+    }
+    PluginChoice choice = findPlugin("", contextFor(c), stereoFile);
+    EXPECT_EQ(choice.path, stereoOf(c.expectedPath));
+    EXPECT_NE(choice.reason.find(c.expectedReason), std::string::npos) << choice.reason;
+
+    // Only the mono plug-in installed: the stereo one is not found.
+    c.files = GetParam().files;
+    EXPECT_THROW(findPlugin("", contextFor(c), stereoFile), RenderError);
+}
+
 const std::map<std::string, std::string> kHome = {{"HOME", "/home/u"}};
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,7 @@
 namespace {
 
 const char* const kTrellisor = TRELLISOR_PLUGIN;
+const char* const kTrellisorStereo = TRELLISOR_STEREO_PLUGIN;
 
 class TrellisorRender : public RenderTest {
 protected:
@@ -104,6 +105,87 @@ TEST_F(TrellisorRender, DefaultPluginIsTheOneBuiltBesideTheProgram) {
                                  "product:        Trellisor VST", "vendor version: 110",
                                  "unique id:      'KSV0' (1263752752, 0x4B535630)", "inputs:         2",
                                  "outputs:        2", "latency:        1024 samples"}) {
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+    }
+}
+
+// --stereo renders a stereo file through Trellisor Stereo, found beside the
+// program as Trellisor.so is: each output channel is, sample for sample,
+// the mono effect's render of that input channel alone. The summary names
+// the plug-in used; the mono effect given a stereo file says once that it
+// hears the first channel only, and how to hear both.
+TEST_F(TrellisorRender, StereoRendersEachChannelAsTheMonoEffectRendersIt) {
+    ASSERT_TRUE(std::filesystem::exists(kTrellisorStereo)) << "plug-in missing: " << kTrellisorStereo;
+    const size_t n = 3 * 44100;
+    const auto pair = signals::stereoPair(n);
+    std::vector<float> interleaved(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        interleaved[2 * i] = pair.left[i];
+        interleaved[2 * i + 1] = pair.right[i];
+    }
+    writeAudio(path("pair.wav"), 44100, 2, interleaved);
+    writeAudio(path("left.wav"), 44100, 1, pair.left);
+    writeAudio(path("right.wav"), 44100, 1, pair.right);
+    const std::vector<std::string> settings = {"--set", "regen=0.7", "--set", "fft size=0.5", "--set", "type=0.5"};
+    const auto withSettings = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), settings.begin(), settings.end());
+        return args;
+    };
+
+    RenderRun run = render(withSettings({"--stereo", "pair.wav", "stereo.wav"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("rendered 3.00 s through Trellisor Stereo ("), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("note:"), std::string::npos) << run.err;
+    Audio stereo = readAudio(path("stereo.wav"));
+    ASSERT_EQ(stereo.channels, 2);
+    for (const auto& [file, channel] : {std::pair{"left.wav", 0}, std::pair{"right.wav", 1}}) {
+        const std::string out = std::string("mono-") + file;
+        run = render(withSettings({file, out}));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err.find("note:"), std::string::npos) << "a mono file is all the mono effect hears: " << run.err;
+        Audio mono = readAudio(path(out));
+        ASSERT_EQ(mono.frames(), stereo.frames());
+        EXPECT_TRUE(stereo.channel(channel) == mono.channel(0)) << "channel " << channel;
+    }
+    EXPECT_GT(signals::rms(stereo.channel(0)), 1e-3);
+    EXPECT_FALSE(stereo.channel(0) == stereo.channel(1));
+
+    // The mono effect on the stereo file: two equal channels, the left one
+    // rebuilt, and one note naming the way to both.
+    run = render(withSettings({"pair.wav", "mono.wav"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("rendered 3.00 s through Trellisor ("), std::string::npos) << run.err;
+    const std::string said = "trellisor-render: note: pair.wav has 2 channels, and Trellisor rebuilds the first "
+                             "only, on both output channels; to rebuild each channel on its own, render with "
+                             "--stereo (Trellisor Stereo)\n";
+    const size_t note = run.err.find(said);
+    ASSERT_NE(note, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("note:", note + said.size()), std::string::npos) << "said once: " << run.err;
+    Audio mono = readAudio(path("mono.wav"));
+    EXPECT_TRUE(mono.channel(0) == stereo.channel(0));
+    EXPECT_TRUE(mono.channel(1) == stereo.channel(0));
+    run = render(withSettings({"--quiet", "pair.wav", "quiet.wav"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "--quiet says nothing";
+
+    // The stereo plug-in named with --plugin renders the same; --stereo with
+    // --plugin is refused before anything is read or written.
+    run = render(withPlugin(kTrellisorStereo, withSettings({"pair.wav", "named.wav"})));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(readAudio(path("named.wav")).samples == stereo.samples);
+    run = render(withPlugin(kTrellisorStereo, {"--stereo", "pair.wav", "both.wav"}));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("--stereo and --plugin both choose the plug-in"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(path("both.wav")));
+}
+
+TEST_F(TrellisorRender, StereoInfoIsTheStereoPlugin) {
+    RenderRun run = render({"--stereo", "--info"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* expected : {"TrellisorStereo.so\n", "product:        Trellisor Stereo VST",
+                                 "effect name:    Trellisor Stereo", "unique id:      'KSV1' (1263752753, 0x4B535631)",
+                                 "inputs:         2", "outputs:        2", "parameters:     9",
+                                 "latency:        1024 samples"}) {
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
     }
 }

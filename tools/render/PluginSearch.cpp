@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char* kPluginFile = "Trellisor.so";
-
 std::string folderOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -58,7 +56,9 @@ std::vector<std::pair<std::string, std::string>> vstFolders(const PluginSearchCo
     return folders;
 }
 
-PluginChoice findPlugin(const std::string& requested, const PluginSearchContext& context) {
+PluginChoice findPlugin(const std::string& requested, const PluginSearchContext& context,
+                        std::string_view defaultFile) {
+    const std::string file(defaultFile);
     if (!requested.empty()) {
         if (context.isFile(requested) || requested.find('/') != std::string::npos)
             return {requested, "given with --plugin"};
@@ -71,7 +71,7 @@ PluginChoice findPlugin(const std::string& requested, const PluginSearchContext&
     }
     std::vector<PluginChoice> candidates;
     if (!context.programFolder.empty()) {
-        candidates.push_back({context.programFolder + kPluginFile, "beside this program"});
+        candidates.push_back({context.programFolder + file, "beside this program"});
         // P/bin/ -> P/lib/vst/, written without "..". Only a folder named
         // bin is a prefix's: from any other folder (a build tree, a download)
         // the parent's lib/vst is no installation of this program.
@@ -79,11 +79,11 @@ PluginChoice findPlugin(const std::string& requested, const PluginSearchContext&
         constexpr std::string_view kBin = "/bin/";
         if (folder.ends_with(kBin)) {
             const std::string prefix = folder.substr(0, folder.size() - kBin.size() + 1);
-            candidates.push_back({prefix + "lib/vst/" + kPluginFile, "installed with this program (" + prefix + "lib/vst)"});
+            candidates.push_back({prefix + "lib/vst/" + file, "installed with this program (" + prefix + "lib/vst)"});
         }
     }
     for (const auto& [folder, origin] : vstFolders(context))
-        candidates.push_back({folder + kPluginFile, "found in " + origin});
+        candidates.push_back({folder + file, "found in " + origin});
     std::string looked;
     for (const PluginChoice& candidate : candidates) {
         if (context.isFile(candidate.path)) return candidate;

@@ -1,7 +1,8 @@
 // Where trellisor-render finds the plug-in to load, and why that one.
 //
 // Order: --plugin as given (a bare name that is no file here is also looked
-// up as NAME and NAME.so in the VST folders); otherwise Trellisor.so beside
+// up as NAME and NAME.so in the VST folders); otherwise the default file
+// (Trellisor.so, or TrellisorStereo.so for --stereo) beside
 // the program (a build tree keeps both in one folder), then, for a program
 // in a folder named bin, the one of its installation prefix
 // (P/bin/trellisor-render with P/lib/vst/Trellisor.so),
@@ -13,7 +14,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "TrellisorVariants.h"
 
 struct PluginChoice {
     std::string path;
@@ -34,5 +38,6 @@ PluginSearchContext processSearchContext();
 std::vector<std::pair<std::string, std::string>> vstFolders(const PluginSearchContext& context);
 
 // Throws RenderError(kExitPlugin) naming every place looked at when no
-// default plug-in exists.
-PluginChoice findPlugin(const std::string& requested, const PluginSearchContext& context);
+// default plug-in exists. defaultFile: the file looked for without --plugin.
+PluginChoice findPlugin(const std::string& requested, const PluginSearchContext& context,
+                        std::string_view defaultFile = trellisor::kMono.vst2File);

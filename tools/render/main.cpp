@@ -23,6 +23,7 @@
 #include "RenderError.h"
 #include "Renderer.h"
 #include "SpectrumPicture.h"
+#include "TrellisorVariants.h"
 #include "VstHost.h"
 
 namespace {
@@ -111,9 +112,20 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What the summary calls the plug-in: its effect name, or its file's name
+// without ".so" (the mono Trellisor answers no effect name).
+std::string pluginName(VstHost& host) {
+    std::string name = printable(host.effectName());
+    if (!name.empty()) return name;
+    name = baseName(host.path());
+    if (name.ends_with(".so")) name.resize(name.size() - 3);
+    return name;
+}
+
 struct Options {
     std::vector<std::string> files;
     std::string plugin;
+    bool stereo = false;
     std::vector<std::string> sets;
     bool listParams = false;
     bool info = false;
@@ -142,6 +154,10 @@ int run(const Options& options) {
     if (outputPath.empty() && !inspectOnly) {
         throw RenderError(kExitUsage, "no output file given; usage: trellisor-render [INPUT] OUTPUT (see --help)");
     }
+    if (options.stereo && !options.plugin.empty()) {
+        throw RenderError(kExitUsage, "--stereo and --plugin both choose the plug-in: give one (--stereo looks for " +
+                                          std::string(trellisor::kStereo.vst2File) + ")");
+    }
     std::vector<ParameterAssignment> assignments;
     for (const std::string& request : options.sets) assignments.push_back(ParameterAssignment::parse(request));
     if (!inspectOnly) AudioFileWriter::formatFor(outputPath);
@@ -169,7 +185,8 @@ int run(const Options& options) {
     AudioData input;
     if (!inspectOnly) input = inputPath.empty() ? DemoSignal::make() : AudioFileReader::read(inputPath);
 
-    const PluginChoice choice = findPlugin(options.plugin, processSearchContext());
+    const PluginChoice choice = findPlugin(options.plugin, processSearchContext(),
+                                           options.stereo ? trellisor::kStereo.vst2File : trellisor::kMono.vst2File);
     if (options.verbose) std::fprintf(stderr, "%s: plug-in %s (%s)\n", kTool, choice.path.c_str(), choice.reason.c_str());
     VstHost host(choice.path);
     std::vector<std::string> names;
@@ -190,6 +207,15 @@ int run(const Options& options) {
         throw RenderError(kExitPlugin, "plug-in " + host.path() + " has no audio outputs");
     }
     if (!host.canProcess()) throw RenderError(kExitPlugin, "plug-in " + host.path() + " has no process function");
+    // The mono effect rebuilds its first input alone: a stereo file loses
+    // its right channel without a word unless we say so.
+    if (!options.quiet && input.channels.size() >= 2 && host.effect()->uniqueID == trellisor::kMono.vst2UniqueId) {
+        std::fprintf(stderr,
+                     "%s: note: %s has %zu channels, and %s rebuilds the first only, on both output channels; "
+                     "to rebuild each channel on its own, render with --stereo (%s)\n",
+                     kTool, inputPath.empty() ? "the input" : baseName(inputPath).c_str(), input.channels.size(),
+                     pluginName(host).c_str(), std::string(trellisor::kStereo.name).c_str());
+    }
 
     RenderSettings settings;
     settings.blockSize = options.block;
@@ -259,8 +285,8 @@ int run(const Options& options) {
         double seconds = progress.elapsed();
         double audioSeconds = static_cast<double>(result.frames) / input.sampleRate;
         double peakDb = result.peak > 0.0 ? 20.0 * std::log10(result.peak) : -INFINITY;
-        std::fprintf(stderr, "%s: rendered %.2f s (%zu frames, %d channels, latency %d%s) in %.2f s, %.1fx real time, output peak %.1f dBFS -> %s\n",
-                     kTool, audioSeconds, result.frames, result.channels, result.latency,
+        std::fprintf(stderr, "%s: rendered %.2f s through %s (%zu frames, %d channels, latency %d%s) in %.2f s, %.1fx real time, output peak %.1f dBFS -> %s\n",
+                     kTool, audioSeconds, pluginName(host).c_str(), result.frames, result.channels, result.latency,
                      settings.compensateLatency ? " compensated" : " kept", seconds,
                      seconds > 0.0 ? audioSeconds / seconds : 0.0, peakDb, outputPath.c_str());
     }
@@ -281,6 +307,9 @@ int main(int argc, char** argv) {
         ->type_name("[INPUT] OUTPUT");
     app.add_option("--plugin", options.plugin, "VST 2 plug-in .so to load (a bare name is also looked up in the VST folders)")
         ->type_name("PATH");
+    app.add_flag("--stereo", options.stereo,
+                 "render through Trellisor Stereo (TrellisorStereo.so, looked for where Trellisor.so is), which "
+                 "rebuilds each channel of a stereo input on its own; Trellisor rebuilds the first channel only");
     app.add_option("--set", options.sets, "set a parameter before processing: NAME=VALUE or INDEX=VALUE, "
                                           "VALUE normalised 0-1, NAME case-insensitive; repeatable")
         ->allow_extra_args(false)
@@ -304,10 +333,12 @@ int main(int argc, char** argv) {
     app.footer("Examples:\n"
                "  trellisor-render demo-out.wav\n"
                "  trellisor-render --set regen=0.5 --set type=0.75 --spectrogram voice.png voice.wav voice-out.flac\n"
+               "  trellisor-render --stereo drums.wav drums-out.wav\n"
                "  trellisor-render --plugin /usr/lib/vst/ZamDelay-vst.so --list-params\n"
                "Without --plugin the first Trellisor.so found is loaded: beside this program, in P/lib/vst\n"
                "when this program is P/bin/trellisor-render, in the folders of LXVST_PATH and VST_PATH,\n"
-               "in ~/.vst, /usr/local/lib/vst, /usr/lib/vst (--info tells which and why).\n"
+               "in ~/.vst, /usr/local/lib/vst, /usr/lib/vst (--info tells which and why); with --stereo\n"
+               "the first TrellisorStereo.so found in the same places.\n"
                "Exit codes: 0 ok, 1 internal, 2 command line (also an output that is the input, which is\n"
                "never written over), 3 input, 4 plug-in, 5 output.");
     try {
