@@ -1,14 +1,16 @@
 # Where things install, one rule for every way of installing:
-#   cmake --install build --prefix P   P/lib/vst/Trellisor.so,
-#                                      P/lib/lv2/Trellisor.lv2/, P/bin/trellisor-*,
+#   cmake --install build --prefix P   P/lib/vst/Trellisor.so and
+#                                      TrellisorStereo.so,
+#                                      P/lib/lv2/Trellisor.lv2/ (both LV2
+#                                      plug-ins), P/bin/trellisor-*,
 #                                      P/share/doc/trellisor, P/share/man/man1
 #   the Debian package                 the same under /usr
-#   the main job (scripts/run.sh)      copies Trellisor.so into the invoking
-#                                      user's ~/.vst and the bundle into
+#   the main job (scripts/run.sh)      copies both VST 2 modules into the
+#                                      invoking user's ~/.vst and the bundle into
 #                                      ~/.lv2 itself (scripts/install-user.sh);
 #                                      nothing here knows a home folder.
-# The renderer finds the plug-in from its own location (P/bin -> P/lib/vst),
-# so an installed renderer plays the plug-in installed with it.
+# The renderer finds the plug-ins from its own location (P/bin -> P/lib/vst),
+# so an installed renderer plays the plug-ins installed with it.
 # Debian package: built with
 #   cmake --build build --target package     (or: cd build && cpack -G DEB)
 # The package version is the project's version, from which the plug-in's
@@ -17,7 +19,7 @@ set(TRELLISOR_PACKAGE_VERSION "${PROJECT_VERSION}")
 
 set(TRELLISOR_PACKAGE_CONTACT "Kestova Software <support@kestova.invalid>")
 
-install(TARGETS Trellisor LIBRARY DESTINATION lib/vst)
+install(TARGETS Trellisor TrellisorStereo LIBRARY DESTINATION lib/vst)
 # The LV2 bundle, whole: an install first removes the bundle it replaces, so
 # no module or Turtle of an older version stays beside the new ones.
 install(CODE "file(REMOVE_RECURSE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/lv2/Trellisor.lv2\")")
@@ -116,12 +118,14 @@ Seven controls set how much of the spectrum is rebuilt, the threshold, the
 waveform, a pitch nudge, the frame size, whether the oscillators follow the
 measured frequencies, and an optional smoothing window.
 
-The LV2 plug-in is /usr/lib/lv2/Trellisor.lv2 (urn:kestova:trellisor),
-where LV2 hosts look by default; the VST 2 plug-in is
-/usr/lib/vst/Trellisor.so, a folder on the default VST path of Ardour 7 and
-MusE 4. Both sound the same; LV2 hosts keep settings by port symbol. The
-plug-in reports 1024 samples of latency, which Ardour compensates. The
-package also ships trellisor-render, which renders audio files through the
-VST 2 plug-in offline, and trellisor-editor-png, which draws its editor to a
-picture.")
+Trellisor rebuilds its first input and plays it on both outputs; Trellisor
+Stereo rebuilds each channel of a stereo track on its own. The LV2 plug-ins
+(urn:kestova:trellisor and urn:kestova:trellisor-stereo) are in
+/usr/lib/lv2/Trellisor.lv2, where LV2 hosts look by default; the VST 2
+plug-ins are Trellisor.so and TrellisorStereo.so in /usr/lib/vst, a folder
+on the default VST path of Ardour 7 and MusE 4. Both formats sound the same;
+LV2 hosts keep settings by port symbol. The plug-ins report 1024 samples of
+latency, which Ardour compensates. The package also ships trellisor-render,
+which renders audio files through the VST 2 plug-ins offline, and
+trellisor-editor-png, which draws the editor to a picture.")
 include(CPack)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built plug-ins for the invoking user, where the main job
-# installs them: Trellisor.so into ~/.vst, the LV2 bundle into
-# ~/.lv2/Trellisor.lv2.
+# installs them: Trellisor.so and TrellisorStereo.so into ~/.vst, the LV2
+# bundle (both plug-ins) into ~/.lv2/Trellisor.lv2.
 #   scripts/install-user.sh [BUILD_DIR]      (default: build)
 # The user's folders are read now, never at configure time. Run through
 # sudo, it installs for the user who ran sudo (owned by them), never into
@@ -10,12 +10,13 @@
 # copy loaded keeps running it undisturbed.
 set -euo pipefail
 build=${1:-build}
-plugin="$build/Trellisor.so"
+# The VST 2 modules: the mono effect and the stereo one.
+plugins="Trellisor.so TrellisorStereo.so"
 bundle="$build/lv2/Trellisor.lv2"
 # The bundle: the plug-in's module, its editor's module and their Turtle.
 modules="trellisor.so trellisor_ui.so"
 turtle="manifest.ttl trellisor.ttl"
-for built in "$plugin" $(for f in $modules $turtle; do echo "$bundle/$f"; done); do
+for built in $(for f in $plugins; do echo "$build/$f"; done) $(for f in $modules $turtle; do echo "$bundle/$f"; done); do
   if [ ! -f "$built" ]; then
     echo "install-user: $built is not built (cmake --build $build)" >&2
     exit 1
@@ -51,14 +52,18 @@ folder="$home/.vst"
 lv2folder="$home/.lv2"
 mkdir -p "$folder" "$lv2folder"
 owned "$folder" "$lv2folder"
-temporary=$(mktemp "$folder/.Trellisor.so.XXXXXX")
+temporary=""
 staging=$(mktemp -d "$lv2folder/.Trellisor.lv2.XXXXXX")
 old=""
-trap 'rm -rf "$temporary" "$staging" ${old:+"$old"}' EXIT
-cp "$plugin" "$temporary"
-chmod 0755 "$temporary"
-owned "$temporary"
-mv -f "$temporary" "$folder/Trellisor.so"
+trap 'rm -rf ${temporary:+"$temporary"} "$staging" ${old:+"$old"}' EXIT
+for f in $plugins; do
+  temporary=$(mktemp "$folder/.$f.XXXXXX")
+  cp "$build/$f" "$temporary"
+  chmod 0755 "$temporary"
+  owned "$temporary"
+  mv -f "$temporary" "$folder/$f"
+  temporary=""
+done
 
 # The bundle: a complete copy beside the old one, then two renames.
 for f in $modules $turtle; do cp "$bundle/$f" "$staging/"; done
@@ -75,10 +80,10 @@ rm -rf ${old:+"$old"}
 trap - EXIT
 
 echo "Plug-ins installed for $user:"
-echo "  LV2:   $lv2folder/Trellisor.lv2 (urn:kestova:trellisor)"
-echo "  VST 2: $folder/Trellisor.so"
+echo "  LV2:   $lv2folder/Trellisor.lv2 (urn:kestova:trellisor and urn:kestova:trellisor-stereo)"
+echo "  VST 2: $folder/Trellisor.so and $folder/TrellisorStereo.so"
 echo "  Ardour, Qtractor, Audacity and MusE look in ~/.lv2 by default. Where a host lists"
-echo "  both, choose LV2 in Ardour and Qtractor, Trellisor VST in Audacity and MusE (README)."
+echo "  both formats, choose LV2; on a stereo track choose Trellisor Stereo (README)."
 echo "  Ardour does not look in ~/.vst: add"
 echo "  $folder under Edit > Preferences > Plugins > VST (Linux VST path) and rescan,"
 echo "  or start Ardour with LXVST_PATH=$folder, or install for everyone with"

@@ -1,6 +1,6 @@
 # Install checks, run with cmake -P (see CMakeLists.txt):
 #   -DMODE=prefix     -DBUILD=tree -DROOT=scratch -DDECOY=other.so
-#   -DMODE=build-tree -DRENDERER=... -DPLUGIN=... -DBUILD=tree -DROOT=scratch -DDECOY=other.so
+#   -DMODE=build-tree -DRENDERER=... -DPLUGIN=... -DSTEREO_PLUGIN=... -DBUILD=tree -DROOT=scratch -DDECOY=other.so
 #   -DMODE=user       -DSCRIPT=install-user.sh -DBUILD=tree -DROOT=scratch
 # Anything wrong is a FATAL_ERROR.
 cmake_minimum_required(VERSION 3.25)
@@ -10,17 +10,30 @@ function(fail)
   message(FATAL_ERROR "${text}")
 endfunction()
 
-# A scratch HOME whose ~/.vst holds a different Trellisor.so (the decoy).
+# The VST 2 modules: the mono effect and the stereo one.
+set(modules Trellisor.so TrellisorStereo.so)
+
+# A scratch HOME whose ~/.vst holds a different Trellisor.so and
+# TrellisorStereo.so (decoys).
 function(decoy_home home)
   file(MAKE_DIRECTORY "${home}/.vst")
-  file(COPY_FILE "${DECOY}" "${home}/.vst/Trellisor.so")
+  foreach(m IN LISTS modules)
+    file(COPY_FILE "${DECOY}" "${home}/.vst/${m}")
+  endforeach()
 endfunction()
 
-# Runs `renderer --info` with HOME=home and no VST path variables; the
-# plug-in line must name `want` (after resolving symlinks).
+# Runs `renderer --info` (with --stereo when `want` is the stereo module)
+# with HOME=home and no VST path variables; the plug-in line must name `want`
+# (after resolving symlinks), the product line its product.
 function(expect_renderer_plays renderer home want what)
+  set(stereo)
+  set(product "Trellisor VST")
+  if(want MATCHES "TrellisorStereo\\.so$")
+    set(stereo --stereo)
+    set(product "Trellisor Stereo VST")
+  endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LXVST_PATH --unset=VST_PATH "HOME=${home}"
-                          "${renderer}" --info
+                          "${renderer}" --info ${stereo}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE info ERROR_VARIABLE info)
   if(NOT rc EQUAL 0)
     fail("${what}: ${renderer} --info failed (${rc}):\n${info}")
@@ -33,8 +46,8 @@ function(expect_renderer_plays renderer home want what)
   if(NOT got STREQUAL want_real)
     fail("${what}: the renderer plays ${got}, expected ${want_real}:\n${info}")
   endif()
-  if(NOT info MATCHES "product: *Trellisor VST" OR NOT info MATCHES "chosen: *[^\n]+")
-    fail("${what}: --info does not show Trellisor VST and why it was chosen:\n${info}")
+  if(NOT info MATCHES "product: *${product}\n" OR NOT info MATCHES "chosen: *[^\n]+")
+    fail("${what}: --info does not show ${product} and why it was chosen:\n${info}")
   endif()
   message("${what}: ${got} (${CMAKE_MATCH_0})")
 endfunction()
@@ -88,7 +101,7 @@ if(MODE STREQUAL "prefix")
   if(NOT rc EQUAL 0)
     fail("cmake --install --prefix failed (${rc}):\n${out}")
   endif()
-  set(wanted lib/vst/Trellisor.so bin/trellisor-render bin/trellisor-editor-png)
+  set(wanted lib/vst/Trellisor.so lib/vst/TrellisorStereo.so bin/trellisor-render bin/trellisor-editor-png)
   foreach(f IN LISTS built_bundle)
     list(APPEND wanted lib/lv2/Trellisor.lv2/${f})
   endforeach()
@@ -112,13 +125,15 @@ if(MODE STREQUAL "prefix")
     endif()
   endforeach()
   decoy_home("${ROOT}/home")
-  expect_renderer_plays("${prefix}/bin/trellisor-render" "${ROOT}/home" "${prefix}/lib/vst/Trellisor.so"
-                        "installed renderer")
-  # Linked from a folder of the user's PATH, it still plays its own prefix's plug-in.
   file(MAKE_DIRECTORY "${ROOT}/home/bin")
   file(CREATE_LINK "${prefix}/bin/trellisor-render" "${ROOT}/home/bin/trellisor-render" SYMBOLIC)
-  expect_renderer_plays("${ROOT}/home/bin/trellisor-render" "${ROOT}/home" "${prefix}/lib/vst/Trellisor.so"
-                        "symlinked renderer")
+  foreach(m IN LISTS modules)
+    expect_renderer_plays("${prefix}/bin/trellisor-render" "${ROOT}/home" "${prefix}/lib/vst/${m}"
+                          "installed renderer")
+    # Linked from a folder of the user's PATH, it still plays its own prefix's plug-in.
+    expect_renderer_plays("${ROOT}/home/bin/trellisor-render" "${ROOT}/home" "${prefix}/lib/vst/${m}"
+                          "symlinked renderer")
+  endforeach()
   # With the plug-in gone from the prefix, the user's copy is the next choice.
   file(REMOVE "${prefix}/lib/vst/Trellisor.so")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LXVST_PATH --unset=VST_PATH "HOME=${ROOT}/home"
@@ -133,6 +148,7 @@ elseif(MODE STREQUAL "build-tree")
   file(REMOVE_RECURSE "${ROOT}")
   decoy_home("${ROOT}/home")
   expect_renderer_plays("${RENDERER}" "${ROOT}/home" "${PLUGIN}" "build tree's renderer")
+  expect_renderer_plays("${RENDERER}" "${ROOT}/home" "${STEREO_PLUGIN}" "build tree's renderer, --stereo")
   expect_no_build_path("${RENDERER}")
 
 elseif(MODE STREQUAL "user")
@@ -144,11 +160,16 @@ elseif(MODE STREQUAL "user")
   if(NOT rc EQUAL 0)
     fail("install-user.sh failed (${rc}):\n${out}")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${BUILD}/Trellisor.so" "${home}/.vst/Trellisor.so"
-                  RESULT_VARIABLE differ)
-  if(NOT differ EQUAL 0)
-    fail("HOME/.vst/Trellisor.so is not the built plug-in:\n${out}")
-  endif()
+  foreach(m IN LISTS modules)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${BUILD}/${m}" "${home}/.vst/${m}"
+                    RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+      fail("HOME/.vst/${m} is not the built plug-in:\n${out}")
+    endif()
+    if(NOT out MATCHES "${home}/.vst/${m}")
+      fail("the install does not say where ${m} went:\n${out}")
+    endif()
+  endforeach()
   expect_user_bundle("${home}" "${out}")
   file(GLOB leftovers "${home}/.vst/.*" "${home}/.lv2/.*")
   if(leftovers)
@@ -158,16 +179,20 @@ elseif(MODE STREQUAL "user")
     fail("the install does not say where it installed and how Ardour users find it:\n${out}")
   endif()
   # Installing again over a copy replaces it, the bundle whole.
-  file(WRITE "${home}/.vst/Trellisor.so" "old")
+  foreach(m IN LISTS modules)
+    file(WRITE "${home}/.vst/${m}" "old")
+  endforeach()
   file(WRITE "${home}/.lv2/Trellisor.lv2/trellisor.so" "old")
   file(WRITE "${home}/.lv2/Trellisor.lv2/stale.ttl" "a file of an older build")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=SUDO_USER "HOME=${home}" bash "${SCRIPT}" "${BUILD}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${BUILD}/Trellisor.so" "${home}/.vst/Trellisor.so"
-                  RESULT_VARIABLE differ)
-  if(NOT rc EQUAL 0 OR NOT differ EQUAL 0)
-    fail("a second install did not replace the older copy (${rc}):\n${out}")
-  endif()
+  foreach(m IN LISTS modules)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${BUILD}/${m}" "${home}/.vst/${m}"
+                    RESULT_VARIABLE differ)
+    if(NOT rc EQUAL 0 OR NOT differ EQUAL 0)
+      fail("a second install did not replace the older ${m} (${rc}):\n${out}")
+    endif()
+  endforeach()
   expect_user_bundle("${home}" "${out}")
   if(EXISTS "${home}/.lv2/Trellisor.lv2/stale.ttl")
     fail("a second install left a file of the older bundle in HOME/.lv2/Trellisor.lv2")

@@ -89,14 +89,15 @@ elseif(MODE STREQUAL "contents")
   # The bundle: every file the build puts in it.
   file(GLOB built_bundle RELATIVE "${BUILD}/lv2/Trellisor.lv2" "${BUILD}/lv2/Trellisor.lv2/*")
   set(expected usr/bin/trellisor-editor-png usr/bin/trellisor-render usr/lib/vst/Trellisor.so
-               usr/share/man/man1/trellisor-editor-png.1.gz usr/share/man/man1/trellisor-render.1.gz)
+               usr/lib/vst/TrellisorStereo.so usr/share/man/man1/trellisor-editor-png.1.gz
+               usr/share/man/man1/trellisor-render.1.gz)
   foreach(f IN LISTS built_bundle)
     list(APPEND expected usr/lib/lv2/Trellisor.lv2/${f})
   endforeach()
   list(SORT expected)
   if(NOT "usr/lib/lv2/Trellisor.lv2/trellisor_ui.so" IN_LIST expected OR NOT programs STREQUAL expected)
     fail("the package holds ${files}; expected usr/bin/trellisor-editor-png, usr/bin/trellisor-render, "
-         "usr/lib/vst/Trellisor.so, the bundle usr/lib/lv2/Trellisor.lv2 as built ([${built_bundle}], "
+         "usr/lib/vst/Trellisor.so and TrellisorStereo.so, the bundle usr/lib/lv2/Trellisor.lv2 as built ([${built_bundle}], "
          "with the plug-in's and the editor's modules), the two manual pages in usr/share/man/man1 and docs only")
   endif()
   # The packaged bundle is the built one, Turtle byte for byte.
@@ -112,14 +113,17 @@ elseif(MODE STREQUAL "contents")
     fail("Provides is '${provides}', expected 'lv2-plugin' as Debian's LV2 plug-in packages declare")
   endif()
   set(plugin "${ROOT}/usr/lib/vst/Trellisor.so")
+  set(stereo_plugin "${ROOT}/usr/lib/vst/TrellisorStereo.so")
   set(renderer "${ROOT}/usr/bin/trellisor-render")
-  if(NOT IS_DIRECTORY "${ROOT}/usr/lib/vst" OR IS_SYMLINK "${plugin}")
-    fail("/usr/lib/vst/Trellisor.so is not a plain file in a plain folder")
-  endif()
-  file(READ "${plugin}" magic LIMIT 4 HEX)
-  if(NOT magic STREQUAL "7f454c46")
-    fail("${plugin} is not an ELF file")
-  endif()
+  foreach(module "${plugin}" "${stereo_plugin}")
+    if(NOT IS_DIRECTORY "${ROOT}/usr/lib/vst" OR IS_SYMLINK "${module}")
+      fail("${module} is not a plain file in a plain folder")
+    endif()
+    file(READ "${module}" magic LIMIT 4 HEX)
+    if(NOT magic STREQUAL "7f454c46")
+      fail("${module} is not an ELF file")
+    endif()
+  endforeach()
 
   # The unpacked renderer runs and reports the unpacked plug-in; the package
   # version is the plug-in's vendor version, a digit per part.
@@ -148,22 +152,29 @@ elseif(MODE STREQUAL "contents")
       fail("${field} is '${got}', expected '${want}'")
     endif()
   endforeach()
-  # Without --plugin the packaged renderer plays the packaged plug-in, even
-  # with a different Trellisor.so in the user's ~/.vst; and it holds no path
-  # of the build tree, so it works the same once that tree is gone.
+  # Without --plugin the packaged renderer plays the packaged plug-in (with
+  # --stereo the stereo one), even with a different Trellisor.so and
+  # TrellisorStereo.so in the user's ~/.vst; and it holds no path of the
+  # build tree, so it works the same once that tree is gone.
   file(MAKE_DIRECTORY "${ROOT}/home/.vst")
   file(COPY_FILE "${DECOY}" "${ROOT}/home/.vst/Trellisor.so")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LXVST_PATH --unset=VST_PATH "HOME=${ROOT}/home"
-                          "${renderer}" --info
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE info ERROR_VARIABLE info)
-  if(NOT rc EQUAL 0 OR NOT info MATCHES "plug-in: *${plugin}\n" OR NOT info MATCHES "chosen: *installed with this program")
-    fail("the packaged renderer does not play the packaged plug-in by default (${rc}):\n${info}")
-  endif()
+  file(COPY_FILE "${DECOY}" "${ROOT}/home/.vst/TrellisorStereo.so")
+  foreach(choice "${plugin}|" "${stereo_plugin}|--stereo")
+    string(REPLACE "|" ";" choice "${choice}")
+    list(GET choice 0 want)
+    list(GET choice 1 flag)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LXVST_PATH --unset=VST_PATH "HOME=${ROOT}/home"
+                            "${renderer}" --info ${flag}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE info ERROR_VARIABLE info)
+    if(NOT rc EQUAL 0 OR NOT info MATCHES "plug-in: *${want}\n" OR NOT info MATCHES "chosen: *installed with this program")
+      fail("the packaged renderer ${flag} does not play ${want} by default (${rc}):\n${info}")
+    endif()
+  endforeach()
   # (A sanitizer build records the names of the sources of its globals,
   # among them the pictures' source generated in the build tree; the
   # shipped package is never such a build.)
   if(NOT SANITIZED)
-    foreach(binary "${renderer}" "${ROOT}/usr/bin/trellisor-editor-png" "${plugin}")
+    foreach(binary "${renderer}" "${ROOT}/usr/bin/trellisor-editor-png" "${plugin}" "${stereo_plugin}")
       file(STRINGS "${binary}" hits REGEX "${BUILD}")
       if(hits)
         fail("${binary} holds the build tree's path ${BUILD}: ${hits}")
@@ -264,33 +275,43 @@ elseif(MODE STREQUAL "scanner")
   endif()
   find_package_file(deb)
   unpack("${deb}" "${ROOT}")
-  set(plugin "${ROOT}/usr/lib/vst/Trellisor.so")
   # A private HOME and XDG folders (the scanner's cache follows
   # XDG_CACHE_HOME when the caller has one): the scanner writes its cache
-  # there, not into the user's.
-  file(MAKE_DIRECTORY "${ROOT}/home")
+  # there, not into the user's. Each module scanned on its own: its name,
+  # its ID (written backwards by the scanner) and its cache entry.
   get_filename_component(libdir "${SCANNER}" DIRECTORY)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${ROOT}/home" "XDG_CACHE_HOME=${ROOT}/home/.cache"
-                          "XDG_CONFIG_HOME=${ROOT}/home/.config" "LD_LIBRARY_PATH=${libdir}"
-                          "${SCANNER}" -f -v "${plugin}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  message("${output}")
-  if(NOT rc EQUAL 0)
-    fail("the scanner failed on ${plugin} (${rc})")
-  endif()
-  if(NOT output MATCHES "Found Plugin: '0VSK' Trellisor VST")
-    fail("the scanner did not report Trellisor VST from ${plugin}")
-  endif()
-  file(GLOB_RECURSE caches "${ROOT}/home/*.v2i")
-  if(NOT caches)
-    fail("the scanner wrote no cache entry under the private HOME")
-  endif()
-  list(GET caches 0 cache)
-  file(READ "${cache}" entry)
-  if(NOT entry MATCHES "name=\"Trellisor VST\"" OR NOT entry MATCHES "creator=\"Kestova Software, Halvoren\"")
-    fail("the scanner's cache entry does not describe Trellisor VST:\n${entry}")
-  endif()
-  message("Ardour's scanner loaded ${plugin}")
+  foreach(entry "Trellisor.so|0VSK|Trellisor VST|1263752752" "TrellisorStereo.so|1VSK|Trellisor Stereo|1263752753")
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 file)
+    list(GET entry 1 id)
+    list(GET entry 2 shown)
+    list(GET entry 3 number)
+    set(plugin "${ROOT}/usr/lib/vst/${file}")
+    set(home "${ROOT}/home-${file}")
+    file(REMOVE_RECURSE "${home}")
+    file(MAKE_DIRECTORY "${home}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${home}" "XDG_CACHE_HOME=${home}/.cache"
+                            "XDG_CONFIG_HOME=${home}/.config" "LD_LIBRARY_PATH=${libdir}"
+                            "${SCANNER}" -f -v "${plugin}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    message("${output}")
+    if(NOT rc EQUAL 0)
+      fail("the scanner failed on ${plugin} (${rc})")
+    endif()
+    if(NOT output MATCHES "Found Plugin: '${id}' ${shown}\n")
+      fail("the scanner did not report ${shown} ('${id}') from ${plugin}")
+    endif()
+    file(GLOB_RECURSE caches "${home}/*.v2i")
+    if(NOT caches)
+      fail("the scanner wrote no cache entry under the private HOME")
+    endif()
+    list(GET caches 0 cache)
+    file(READ "${cache}" entry)
+    if(NOT entry MATCHES "id=\"${number}\" name=\"${shown}\"" OR NOT entry MATCHES "creator=\"Kestova Software, Halvoren\"")
+      fail("the scanner's cache entry does not describe ${shown}:\n${entry}")
+    endif()
+    message("Ardour's scanner loaded ${plugin}")
+  endforeach()
 
 elseif(MODE STREQUAL "lintian")
   # Debian's own checker, every tag of severity warning or error a failure.
