@@ -261,7 +261,7 @@ fi
 tail -n 12 "$logs/run.log"
 say "./scripts/run.sh passed in $((SECONDS - start)) s"
 
-for f in .vst/Trellisor.so .lv2/Trellisor.lv2 .lv2/Trellisor.lv2/manifest.ttl .lv2/Trellisor.lv2/trellisor.ttl \
+for f in .vst/Trellisor.so .vst/TrellisorStereo.so .lv2/Trellisor.lv2 .lv2/Trellisor.lv2/manifest.ttl .lv2/Trellisor.lv2/trellisor.ttl \
          .lv2/Trellisor.lv2/trellisor.so .lv2/Trellisor.lv2/trellisor_ui.so; do
   owner=$(as_root main stat -c %U "/home/newcomer/$f") || fail "~/$f is missing"
   [ "$owner" = newcomer ] || fail "~/$f belongs to '$owner', not to the user"
@@ -298,7 +298,7 @@ as_user main newcomer "cd trellisor && ./scripts/install-deps.sh --package && cm
 say "build/$deb built in the main job's root in $((SECONDS - start)) s"
 as_user main newcomer "cd trellisor && sudo cmake --install build --prefix /usr/local" >"$logs/prefix.log" 2>&1 ||
   { cat "$logs/prefix.log" >&2; fail "sudo cmake --install build --prefix /usr/local failed after the main job"; }
-for f in lib/vst/Trellisor.so lib/lv2/Trellisor.lv2/manifest.ttl lib/lv2/Trellisor.lv2/trellisor.ttl \
+for f in lib/vst/Trellisor.so lib/vst/TrellisorStereo.so lib/lv2/Trellisor.lv2/manifest.ttl lib/lv2/Trellisor.lv2/trellisor.ttl \
          lib/lv2/Trellisor.lv2/trellisor.so lib/lv2/Trellisor.lv2/trellisor_ui.so bin/trellisor-render \
          bin/trellisor-editor-png; do
   [ -f "$roots/main/usr/local/$f" ] || fail "the prefix install put no /usr/local/$f"
@@ -322,10 +322,16 @@ grep -q '^plug-in: *\/usr\/lib\/vst\/Trellisor.so$' "$logs/package-info.log" ||
 as_user package listener "/usr/bin/trellisor-render tone.wav tone-out.wav" >"$logs/package-render.log" 2>&1 ||
   { cat "$logs/package-render.log" >&2; fail "/usr/bin/trellisor-render failed in the package's root"; }
 "$sound" tone-heard "$phome/tone-out.wav" || fail "the tone through /usr/lib/vst/Trellisor.so is lost"
+as_user package listener "/usr/bin/trellisor-render --stereo tone.wav tone-stereo-out.wav" \
+  >"$logs/package-render-stereo.log" 2>&1 ||
+  { cat "$logs/package-render-stereo.log" >&2; fail "/usr/bin/trellisor-render --stereo failed in the package's root"; }
+grep -q 'through Trellisor Stereo' "$logs/package-render-stereo.log" ||
+  { cat "$logs/package-render-stereo.log" >&2; fail "--stereo did not render through Trellisor Stereo"; }
+"$sound" tone-heard "$phome/tone-stereo-out.wav" || fail "the tone through /usr/lib/vst/TrellisorStereo.so is lost"
 as_user package listener "trellisor-editor-png editor.png" >"$logs/package-editor-png.log" 2>&1 ||
   { cat "$logs/package-editor-png.log" >&2; fail "trellisor-editor-png failed in the package's root"; }
 expect_editor_png "$phome/editor.png" /usr/bin/trellisor-editor-png
-say "the package's renderer played a tone through /usr/lib/vst/Trellisor.so; its trellisor-editor-png drew the editor"
+say "the package's renderer played a tone through /usr/lib/vst/Trellisor.so and TrellisorStereo.so; its trellisor-editor-png drew the editor"
 
 # Only now the LV2 tools (lilv-utils pulls libraries that would hide a
 # missing Depends above).
