@@ -3,8 +3,10 @@
 // render test signals through it, and every sample equals what
 // trellisor-render gives through Trellisor.so with the same settings, for
 // every frame size, both analyses, every wave, the output window, nudge and
-// threshold, at 44.1 and 48 kHz; lv2bench runs it in blocks of 1, 37 and
-// 4096.
+// threshold, at 44.1 and 48 kHz. The stereo plug-in given a stereo file
+// gives in each channel what trellisor-render gives through Trellisor.so
+// for that channel alone. lv2info and lv2bench run both plug-ins, lv2bench
+// in blocks of 1, 37 and 4096.
 //
 // What these tools do, measured: none shifts its output by the reported
 // latency, so each tool's offset is measured here, not assumed; each writes
@@ -75,20 +77,46 @@ void writeFloatWav(const fs::path& path, const std::vector<float>& x, int rate) 
     sf_close(f);
 }
 
-std::vector<float> firstChannel(const fs::path& path) {
+void writeStereoFloatWav(const fs::path& path, const std::vector<float>& left, const std::vector<float>& right,
+                         int rate) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    std::vector<float> both(2 * left.size());
+    for (size_t i = 0; i < left.size(); ++i) {
+        both[2 * i] = left[i];
+        both[2 * i + 1] = right[i];
+    }
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(f, both.data(), static_cast<sf_count_t>(left.size()));
+    sf_close(f);
+}
+
+// One channel of a file (empty, and a failure, when there is no such one).
+std::vector<float> channelOf(const fs::path& path, int channel) {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (f == nullptr) {
         ADD_FAILURE() << "cannot read " << path << ": " << sf_strerror(nullptr);
         return {};
     }
+    if (channel >= info.channels) {
+        ADD_FAILURE() << path << " has " << info.channels << " channels, no channel " << channel;
+        sf_close(f);
+        return {};
+    }
     std::vector<float> all(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
     sf_readf_float(f, all.data(), info.frames);
     sf_close(f);
     std::vector<float> x(static_cast<size_t>(info.frames));
-    for (size_t i = 0; i < x.size(); ++i) x[i] = all[i * static_cast<size_t>(info.channels)];
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = all[i * static_cast<size_t>(info.channels) + static_cast<size_t>(channel)];
     return x;
 }
+
+std::vector<float> firstChannel(const fs::path& path) { return channelOf(path, 0); }
 
 // The offset at which `late` repeats `reference` exactly (late[i + d] ==
 // reference[i], bit for bit, over every sample both hold), or -1.
@@ -211,6 +239,85 @@ INSTANTIATE_TEST_SUITE_P(Settings, Lv2Tools, testing::ValuesIn(everyCase()),
                              return std::string(info.param.setting.name) + "_" + std::to_string(info.param.rate);
                          });
 
+// The stereo plug-in through each tool, a stereo file whose channels differ:
+// each output channel repeats, bit for bit and at one offset for both,
+// trellisor-render's output through the mono Trellisor.so for that channel
+// alone.
+class Lv2StereoTools : public Lv2Tools {};
+
+TEST_P(Lv2StereoTools, EveryToolRendersEachChannelAsTheMonoPluginDoes) {
+    const Case& c = GetParam();
+    const size_t length = static_cast<size_t>(c.rate) * 3 / 4;
+    auto pair = signals::stereoPair(length, c.rate);
+    pair.left.resize(length + kTail, 0.0f);
+    pair.right.resize(length + kTail, 0.0f);
+    const fs::path in = folder_ / "in.wav";
+    writeStereoFloatWav(in, pair.left, pair.right, c.rate);
+
+    // The references: each channel alone through the mono VST 2 plug-in.
+    std::vector<float> reference[2];
+    for (int ch = 0; ch < 2; ++ch) {
+        const fs::path alone = folder_ / ("channel" + std::to_string(ch) + ".wav");
+        const fs::path out = folder_ / ("render" + std::to_string(ch) + ".wav");
+        writeFloatWav(alone, ch == 0 ? pair.left : pair.right, c.rate);
+        std::vector<std::string> render = {TRELLISOR_RENDER, "--quiet", "--plugin", TRELLISOR_VST2_PLUGIN};
+        for (const auto& p : trellisor::kParams)
+            render.insert(render.end(), {"--set", std::string(p.name) + "=" + text(c.setting.values[p.index])});
+        render.insert(render.end(), {alone.string(), out.string()});
+        ToolRun r = run(render, folder_ / "render.log");
+        ASSERT_EQ(r.status, 0) << r.output;
+        reference[ch] = firstChannel(out);
+        ASSERT_EQ(reference[ch].size(), pair.left.size());
+    }
+    ASSERT_GT(signals::rms(reference[0], 4096, length), 0.005) << "the setting must sound";
+    const double peak = std::max(signals::peak(reference[0]), signals::peak(reference[1]));
+
+    std::vector<std::string> apply = {"lv2apply", "-i", in.string(), "-o", (folder_ / "lv2apply.wav").string()};
+    std::vector<std::string> file = {"lv2file", "-i", in.string(), "-o", (folder_ / "lv2file.wav").string(),
+                                     "--ignore-clipping"};
+    std::vector<std::string> proc = {"lv2proc", "-i", in.string(), "-o", (folder_ / "lv2proc.wav").string()};
+    for (const auto& p : trellisor::kParams) {
+        const std::string value = text(c.setting.ports[p.index]);
+        apply.insert(apply.end(), {"-c", std::string(p.symbol), value});
+        file.insert(file.end(), {"-p", std::string(p.symbol) + ":" + value});
+        proc.insert(proc.end(), {"-c", std::string(p.symbol) + ":" + value});
+    }
+    for (auto* args : {&apply, &file, &proc}) args->push_back(trellisor::kStereo.lv2Uri);
+    struct Tool {
+        const char* name;
+        std::vector<std::string>* args;
+    } tools[] = {{"lv2apply", &apply}, {"lv2file", &file}, {"lv2proc", &proc}};
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.name);
+        if (std::string(t.name) == "lv2proc" && peak >= 1.0) continue;  // it clips at full scale
+        ToolRun tr = run(*t.args, folder_ / (std::string(t.name) + ".log"));
+        ASSERT_EQ(tr.status, 0) << tr.output;
+        long offsets[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            const auto out = channelOf(folder_ / (std::string(t.name) + ".wav"), ch);
+            ASSERT_EQ(out.size(), pair.left.size()) << t.name << " writes as many frames as its input";
+            offsets[ch] = exactOffset(reference[ch], out);
+            EXPECT_TRUE(offsets[ch] == 0 || offsets[ch] == kLatencyFrames)
+                << t.name << ", channel " << ch << ": the mono plug-in's render of that channel is not repeated "
+                << "bit for bit at the latency or at 0 (offset " << offsets[ch] << ")";
+        }
+        EXPECT_EQ(offsets[0], offsets[1]) << t.name << ": the channels are not in time with each other";
+        std::printf("%s: each channel bit-identical to the mono plug-in's, %ld samples late\n", t.name, offsets[0]);
+    }
+}
+
+std::vector<Case> stereoCases() {
+    std::vector<Case> cases;
+    for (const Setting& s : kSettings) cases.push_back({s, 44100});
+    cases.push_back({kSettings[1], 48000});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Lv2StereoTools, testing::ValuesIn(stereoCases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.setting.name) + "_" + std::to_string(info.param.rate);
+                         });
+
 class Lv2HostTools : public testing::Test {
 protected:
     void SetUp() override {
@@ -224,19 +331,25 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(Lv2HostTools, Lv2infoFindsTheBundleInTheBuild) {
-    ToolRun r = run({"lv2info", trellisor::kMono.lv2Uri}, folder_ / "lv2info.log");
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("Bundle:            file://" TRELLISOR_LV2_BUNDLE "/"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("Has latency:       yes, reported by port 11"), std::string::npos) << r.output;
+TEST_F(Lv2HostTools, Lv2infoFindsBothPluginsInTheBuild) {
+    for (const trellisor::Variant* v : trellisor::kVariants) {
+        ToolRun r = run({"lv2info", v->lv2Uri}, folder_ / "lv2info.log");
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("Name:              " + std::string(v->name) + "\n"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Bundle:            file://" TRELLISOR_LV2_BUNDLE "/"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Has latency:       yes, reported by port 11"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(kUiUri), std::string::npos) << r.output;
+    }
 }
 
-TEST_F(Lv2HostTools, Lv2benchRunsItInEveryBlockSize) {
-    for (const char* block : {"1", "37", "4096"}) {
-        ToolRun r = run({"lv2bench", "-b", block, "-n", "48000", trellisor::kMono.lv2Uri}, folder_ / "lv2bench.log");
-        EXPECT_EQ(r.status, 0) << block << ": " << r.output;
-        // It prints a time and the plug-in's URI, nothing else.
-        EXPECT_NE(r.output.find(trellisor::kMono.lv2Uri), std::string::npos) << block << ": " << r.output;
+TEST_F(Lv2HostTools, Lv2benchRunsBothInEveryBlockSize) {
+    for (const trellisor::Variant* v : trellisor::kVariants) {
+        for (const char* block : {"1", "37", "4096"}) {
+            ToolRun r = run({"lv2bench", "-b", block, "-n", "48000", v->lv2Uri}, folder_ / "lv2bench.log");
+            EXPECT_EQ(r.status, 0) << block << ": " << r.output;
+            // It prints a time and the plug-in's URI, nothing else.
+            EXPECT_NE(r.output.find(v->lv2Uri), std::string::npos) << block << ": " << r.output;
+        }
     }
 }
 
