@@ -148,8 +148,7 @@ void plugin(std::ostringstream& t, const trellisor::Variant& v) {
       << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
       << "    rdfs:comment \"Spectral resynthesis: cuts the input into FFT frames and rebuilds it with a bank of "
          "wave-table oscillators, one per bin. "
-      << (v.engines == 1 ? "Listens to In 1 and writes the same signal to both outputs. "
-                         : "Rebuilds each channel on its own, exactly as the mono Trellisor rebuilds it. ")
+      << (v.engines == 1 ? "" : "Each channel rebuilt on its own, exactly as Trellisor rebuilds it alone. ")
       << "Version " << trellisor::kVersionText << ".\" ;\n"
       << "    lv2:port\n";
     audioPorts(t, v);
