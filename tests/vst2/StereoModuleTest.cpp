@@ -85,6 +85,12 @@ protected:
 std::string untilNul(const std::string& buffer) { return buffer.substr(0, buffer.find('\0')); }
 
 TEST_F(StereoModule, IsAPluginOfItsOwnWithTheMonoEffectsRecordAndTexts) {
+    // The build names the files as the variant table does (installs,
+    // the renderer's search and the README follow the table).
+    const auto fileName = [](std::string path) { return path.substr(path.rfind('/') + 1); };
+    EXPECT_EQ(fileName(TRELLISOR_MONO_MODULE), trellisor::kMono.vst2File);
+    EXPECT_EQ(fileName(TRELLISOR_STEREO_MODULE), trellisor::kStereo.vst2File);
+
     AEffect* m = mono_.effect();
     AEffect* s = stereo_.effect();
     EXPECT_EQ(m->uniqueID, fourCharCode('K', 'S', 'V', '0'));
