@@ -131,17 +131,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const bool accumulate = (kind & 3u) == 1u;
         const bool inPlace = (kind & 4u) != 0;
+        // Each output over the other side's input, as a host may hand them.
+        const bool crosswise = inPlace && (kind & 8u) != 0;
         const size_t len = static_cast<size_t>(n);
         std::unique_ptr<float[]> in0(new float[len]), in1(new float[len]);
         std::unique_ptr<float[]> out0(new float[len]), out1(new float[len]);
         const bool finite = fillInput(in, in0.get(), n);
-        std::memcpy(in1.get(), in0.get(), sizeof(float) * len);
+        // The second input differs from the first (the stereo effect hears
+        // both): the first backwards.
+        for (size_t i = 0; i < len; ++i) in1[i] = in0[len - 1 - i];
         if (!finite) clean = false;
         float* inputs[2] = {in0.get(), in1.get()};
         float* outputs[2] = {out0.get(), out1.get()};
         if (inPlace && !accumulate) {
-            outputs[0] = in0.get();
-            outputs[1] = in1.get();
+            outputs[0] = crosswise ? in1.get() : in0.get();
+            outputs[1] = crosswise ? in0.get() : in1.get();
         } else {
             std::memset(out0.get(), 0, sizeof(float) * len);
             std::memset(out1.get(), 0, sizeof(float) * len);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the three fuzzers with clang (libFuzzer, AddressSanitizer and
+# Builds the fuzzers with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each for a bounded time
 # on a working copy of its committed seed corpus. Fails when a fuzzer finds
 # a crash, a leak, a time-out or an out-of-memory; the input that did it is
@@ -16,7 +16,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTRELLISOR_BUILD_FUZZ=ON -DTRELLISOR_BUILD_TESTS=OFF \
   "-DCMAKE_CXX_FLAGS=-fsanitize-coverage-ignorelist=$PWD/fuzz/coverage-ignore.txt" \
   "-DTRELLISOR_SANITIZE=address,undefined,fuzzer-no-link" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_dispatcher fuzz_audio fuzz_editor
+cmake --build "$build" -j"$(nproc)" --target fuzz_dispatcher fuzz_audio fuzz_audio_stereo fuzz_editor
 
 artifacts="$build/artifacts"
 mkdir -p "$artifacts"
@@ -24,15 +24,16 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 summary=()
 failed=0
-for name in dispatcher audio editor; do
+for name in dispatcher audio audio_stereo editor; do
+  seeds="fuzz/corpus/${name%_stereo}"   # the stereo effect's fuzzer starts from the audio seeds
   work="$build/corpus/$name"
   rm -rf "$work"
   mkdir -p "$work"
   log="$build/fuzz-$name.log"
-  echo "== fuzz_$name for ${seconds}s (seeds: fuzz/corpus/$name)"
+  echo "== fuzz_$name for ${seconds}s (seeds: $seeds)"
   rc=0
   # New inputs go to the working copy; the committed seeds stay as they are.
-  "$build/fuzz/fuzz_$name" "$work" "fuzz/corpus/$name" \
+  "$build/fuzz/fuzz_$name" "$work" "$seeds" \
     -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$artifacts/$name-" >"$log" 2>&1 || rc=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)

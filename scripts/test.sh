@@ -7,7 +7,7 @@
 #   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer
 #      in build-asan/, and the threading tests under ThreadSanitizer in
 #      build-tsan/ (scripts/sanitize.sh);
-#   3. the three fuzzers for a bounded time each (scripts/fuzz.sh).
+#   3. the fuzzers for a bounded time each (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --tests
