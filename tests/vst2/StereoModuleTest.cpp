@@ -3,8 +3,10 @@
 // mono effect's parameters, texts, channels, latency and editor; each of its
 // output channels is, to the bit, the mono effect's output for that input
 // channel alone.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <string>
@@ -135,6 +137,49 @@ TEST_F(StereoModule, IsAPluginOfItsOwnWithTheMonoEffectsRecordAndTexts) {
     ASSERT_NE(monoRect, nullptr);
     ASSERT_NE(stereoRect, nullptr);
     EXPECT_EQ(std::memcmp(monoRect, stereoRect, sizeof(ERect)), 0);
+}
+
+size_t openDescriptors() {
+    size_t n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d) != nullptr) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// Instances of either module made, run and closed one after another leave
+// the heap and the descriptors where they were: the stereo effect's second
+// engine and its part buffer go with it. (Under the sanitizers the heap
+// figure is theirs; their leak check stands in.)
+TEST_F(StereoModule, InstanceCyclesLeaveDescriptorsAndHeapWhereTheyWere) {
+    for (const char* path : {TRELLISOR_MONO_MODULE, TRELLISOR_STEREO_MODULE}) {
+        void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        auto* entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(module, "VSTPluginMain"));
+        ASSERT_NE(entry, nullptr) << path;
+        std::vector<float> in0(512, 0.25f), in1(512, -0.25f), out0(512), out1(512);
+        const auto cycle = [&] {
+            AEffect* e = entry(FakeHost::callback);
+            ASSERT_NE(e, nullptr);
+            e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
+            e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+            float* ins[2] = {in0.data(), in1.data()};
+            float* outs[2] = {out0.data(), out1.data()};
+            e->processReplacing(e, ins, outs, 512);
+            e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0.0f);
+            e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+        };
+        cycle();  // first-use costs of the C library are not the instance's
+        const size_t descriptors = openDescriptors();
+        const size_t heap = mallinfo2().uordblks;
+        for (int i = 0; i < 300; ++i) cycle();
+        const size_t after = mallinfo2().uordblks;
+        EXPECT_EQ(openDescriptors(), descriptors) << path;
+        // An engine is about 100 KiB: 300 leaked engines would be far beyond this.
+        EXPECT_LT(after > heap ? after - heap : 0, 64u * 1024u) << path;
+        dlclose(module);
+    }
 }
 
 struct Setting {
