@@ -1,7 +1,10 @@
 // Throughput of the effect's engine beside the literal reference engine, in
 // one run. Every case is measured for both ("opt" and "ref"); the table at
 // the end gives each one's multiple of real time at 44.1 kHz and the ratio
-// opt / ref, and the denormal cases' slowdown against normal input.
+// opt / ref, and the denormal cases' slowdown against normal input. The
+// mono effect and its stereo variant run through each format's audio entry
+// in the same run, and the closing tables compare the formats and what a
+// stereo instance costs against a mono one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,6 +64,19 @@ const std::vector<float>& inputOf(Input kind) {
             break;
         }
     }
+    return cache.emplace(kind, std::move(x)).first->second;
+}
+
+// The second channel a stereo track hands a plug-in: the same signal from
+// half-way through, so that the stereo variant's engines hear different
+// material of the same kind (the demo's halves: the glide and the chord
+// against the noise burst and the hits; noise against independent noise).
+const std::vector<float>& secondChannelOf(Input kind) {
+    static std::map<Input, std::vector<float>> cache;
+    auto it = cache.find(kind);
+    if (it != cache.end()) return it->second;
+    std::vector<float> x = inputOf(kind);
+    std::rotate(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(x.size() / 2), x.end());
     return cache.emplace(kind, std::move(x)).first->second;
 }
 
@@ -169,31 +185,38 @@ void wholeRef(benchmark::State& state, const Setting* s) {
 
 // The same engine behind each plug-in format's audio entry: the VST 2
 // effect's processReplacing and the LV2 instance's run, with its ports
-// connected as a host connects them (controls read every run).
+// connected as a host connects them (controls read every run), for the mono
+// effect and its stereo variant. Both variants get the same two input
+// channels every block, as a stereo track hands them over (the mono effect
+// listens to the first only), so that the time per block of the two is what
+// a user pays for the one or the other on that track.
 intptr_t silentHost(AEffect*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
 
-void bindingVst2(benchmark::State& state, const Setting* s) {
-    auto effect = std::make_unique<Trellisor>(&silentHost, trellisor::kMono);
+void bindingVst2(benchmark::State& state, const Setting* s, const trellisor::Variant* variant) {
+    auto effect = std::make_unique<Trellisor>(&silentHost, *variant);
     configure(*effect, *s);
-    const std::vector<float>& in = inputOf(s->input);
-    std::vector<float> block(kBlock), out0(kBlock), out1(kBlock);
-    float* ins[2] = {block.data(), block.data()};
+    const std::vector<float>& in0 = inputOf(s->input);
+    const std::vector<float>& in1 = secondChannelOf(s->input);
+    std::vector<float> left(kBlock), right(kBlock), out0(kBlock), out1(kBlock);
+    float* ins[2] = {left.data(), right.data()};
     float* outs[2] = {out0.data(), out1.data()};
     size_t pos = 0;
     for (auto _ : state) {
-        if (pos + kBlock > in.size()) pos = 0;
-        std::copy(in.begin() + pos, in.begin() + pos + kBlock, block.begin());
+        if (pos + kBlock > in0.size()) pos = 0;
+        std::copy(in0.begin() + pos, in0.begin() + pos + kBlock, left.begin());
+        std::copy(in1.begin() + pos, in1.begin() + pos + kBlock, right.begin());
         effect->processReplacing(ins, outs, kBlock);
         benchmark::DoNotOptimize(out0.data());
+        benchmark::DoNotOptimize(out1.data());
         pos += kBlock;
     }
     state.counters["xRT"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate,
                                                benchmark::Counter::kIsRate);
 }
 
-void bindingLv2(benchmark::State& state, const Setting* s) {
+void bindingLv2(benchmark::State& state, const Setting* s, const trellisor::Variant* variant) {
     using namespace trellisor::lv2;
-    auto plugin = std::make_unique<TrellisorLv2>(trellisor::kMono, kRate);
+    auto plugin = std::make_unique<TrellisorLv2>(*variant, kRate);
     // The ports take a list's whole numbers.
     float controls[kNumRealParams] = {s->nudge,
                                       s->regen,
@@ -203,10 +226,11 @@ void bindingLv2(benchmark::State& state, const Setting* s) {
                                       s->thresh,
                                       s->win};
     float latency = 0.0f;
-    const std::vector<float>& in = inputOf(s->input);
-    std::vector<float> block(kBlock), spare(kBlock), out0(kBlock), out1(kBlock);
-    plugin->connectPort(kIn1, block.data());
-    plugin->connectPort(kIn2, spare.data());
+    const std::vector<float>& in0 = inputOf(s->input);
+    const std::vector<float>& in1 = secondChannelOf(s->input);
+    std::vector<float> left(kBlock), right(kBlock), out0(kBlock), out1(kBlock);
+    plugin->connectPort(kIn1, left.data());
+    plugin->connectPort(kIn2, right.data());
     plugin->connectPort(kOut1, out0.data());
     plugin->connectPort(kOut2, out1.data());
     for (uint32_t i = 0; i < kNumRealParams; ++i) plugin->connectPort(kFirstControl + i, &controls[i]);
@@ -214,10 +238,12 @@ void bindingLv2(benchmark::State& state, const Setting* s) {
     plugin->activate();
     size_t pos = 0;
     for (auto _ : state) {
-        if (pos + kBlock > in.size()) pos = 0;
-        std::copy(in.begin() + pos, in.begin() + pos + kBlock, block.begin());
+        if (pos + kBlock > in0.size()) pos = 0;
+        std::copy(in0.begin() + pos, in0.begin() + pos + kBlock, left.begin());
+        std::copy(in1.begin() + pos, in1.begin() + pos + kBlock, right.begin());
         plugin->run(kBlock);
         benchmark::DoNotOptimize(out0.data());
+        benchmark::DoNotOptimize(out1.data());
         pos += kBlock;
     }
     state.counters["xRT"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate,
@@ -354,6 +380,40 @@ void printPairs(const std::map<std::string, std::vector<double>>& xrt, const cha
     }
 }
 
+// What a stereo instance costs against a mono one on the same stereo track,
+// per case and format: the stereo variant's time per block over the mono
+// effect's (the mono's multiple of real time over the stereo's). The ratio
+// of the medians, judged against the limit; in brackets the lowest and
+// highest ratio of the two cases' k-th repetitions, how far a single pair
+// strays when a neighbour's load slows one of them; and the ratio of the two
+// fastest repetitions, the ones a neighbour's load disturbed least.
+constexpr const char* kStereoSuffix = "_stereo";
+constexpr double kStereoLimit = 2.05;
+
+void printStereo(const std::map<std::string, std::vector<double>>& xrt) {
+    std::printf("%-28s %20s %20s %22s %8s  limit %.2f\n", "stereo against mono", "mono", "stereo",
+                "stereo/mono: median", "fastest", kStereoLimit);
+    const std::string prefix = "binding/";
+    for (const auto& [name, mono] : xrt) {
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const auto it = xrt.find(name + kStereoSuffix);
+        if (it == xrt.end() || mono.empty() || it->second.empty()) continue;
+        const std::vector<double>& stereo = it->second;
+        const Figure m = figure(xrt, name), st = figure(xrt, it->first);
+        double low = 0.0, high = 0.0;
+        for (size_t k = 0; k < std::min(mono.size(), stereo.size()); ++k) {
+            const double r = mono[k] / stereo[k];
+            low = k == 0 ? r : std::min(low, r);
+            high = k == 0 ? r : std::max(high, r);
+        }
+        const double ratio = m.median / st.median;
+        char text[48];
+        std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", ratio, low, high);
+        std::printf("%-28s %20s %20s %22s %8.3f  %s\n", name.substr(prefix.size()).c_str(), show(m).c_str(),
+                    show(st).c_str(), text, m.high / st.high, ratio <= kStereoLimit ? "kept" : "OVER");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -371,8 +431,12 @@ int main(int argc, char** argv) {
     for (const Setting& s : kSettings) {
         const std::string name = s.name;
         if (name != "defaults" && name != "worst_sine" && name != "worst_tracking") continue;
-        benchmark::RegisterBenchmark(("binding/" + name + "/vst2").c_str(), bindingVst2, &s);
-        benchmark::RegisterBenchmark(("binding/" + name + "/lv2").c_str(), bindingLv2, &s);
+        benchmark::RegisterBenchmark(("binding/" + name + "/vst2").c_str(), bindingVst2, &s, &trellisor::kMono);
+        benchmark::RegisterBenchmark(("binding/" + name + "/lv2").c_str(), bindingLv2, &s, &trellisor::kMono);
+        benchmark::RegisterBenchmark(("binding/" + name + "/vst2" + kStereoSuffix).c_str(), bindingVst2, &s,
+                                     &trellisor::kStereo);
+        benchmark::RegisterBenchmark(("binding/" + name + "/lv2" + kStereoSuffix).c_str(), bindingLv2, &s,
+                                     &trellisor::kStereo);
     }
     const char* waves[] = {"sine", "tri", "saw", "square", "mixed"};
     for (trellisor::Isa isa : {trellisor::Isa::Baseline, trellisor::Isa::Fma, trellisor::Isa::Avx2,
@@ -395,6 +459,10 @@ int main(int argc, char** argv) {
     printPairs(reporter.xrt, "case", "opt", "ref", "%.2f");
     std::printf("\n");
     printPairs(reporter.xrt, "the same engine behind each format", "lv2", "vst2", "%.3f");
+    std::printf("\n");
+    printPairs(reporter.xrt, "the stereo variant behind each format", "lv2_stereo", "vst2_stereo", "%.3f");
+    std::printf("\n");
+    printStereo(reporter.xrt);
     // Slowdown of subnormal input against normal input of the same setting.
     const std::pair<const char*, const char*> slow[] = {
         {"whole/defaults_tiny", "whole/defaults_noise"},
