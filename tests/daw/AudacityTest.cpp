@@ -1,7 +1,9 @@
 // Trellisor in Audacity 3.2.4, a second real host: a tone imported, the
 // effect applied and exported through Audacity's scripting (audacity/
 // audacity-apply), compared with trellisor-render on the same input, and the
-// LV2 plug-in applied the same way, compared with the VST 2 one.
+// LV2 plug-in applied the same way, compared with the VST 2 one; the stereo
+// variant on a stereo track whose channels differ, compared channel by
+// channel with trellisor-render's mono effect on that channel alone.
 //
 // Audacity's scripting resets a VST effect's parameters to their defaults
 // before it processes, so only the defaults can be applied to the VST 2
@@ -25,6 +27,7 @@
 
 #include "RequiredTools.h"
 #include "SignalHelpers.h"
+#include "StereoInput.h"
 
 namespace {
 
@@ -40,19 +43,26 @@ struct Channels {
     std::vector<std::vector<float>> data;
 };
 
-bool writeStereo(const std::string& path, const std::vector<float>& mono) {
+// A float WAV file of these channels, all of one length.
+bool writeChannels(const std::string& path, const std::vector<const std::vector<float>*>& channels) {
     SF_INFO info{};
     info.samplerate = kRate;
-    info.channels = 2;
+    info.channels = static_cast<int>(channels.size());
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f) return false;
+    const size_t frames = channels.front()->size();
     std::vector<float> interleaved;
-    for (float s : mono) interleaved.insert(interleaved.end(), {s, s});
-    const bool ok = sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(mono.size())) ==
-                    static_cast<sf_count_t>(mono.size());
+    for (size_t i = 0; i < frames; ++i)
+        for (const std::vector<float>* c : channels) interleaved.push_back((*c)[i]);
+    const bool ok = sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(frames)) ==
+                    static_cast<sf_count_t>(frames);
     sf_close(f);
     return ok;
+}
+
+bool writeStereo(const std::string& path, const std::vector<float>& mono) {
+    return writeChannels(path, {&mono, &mono});
 }
 
 Channels read(const std::string& path) {
@@ -72,6 +82,9 @@ Channels read(const std::string& path) {
 
 // Runs a program with its output into log; its exit status, or -1.
 int run(const std::vector<std::string>& args, const std::string& log) {
+    // What this process has printed but not written yet would be written
+    // again by the child when it redirects its copy of stdout.
+    std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         if (!freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), 2) < 0) _exit(126);
@@ -103,6 +116,17 @@ std::vector<float> toneInput() {
     return input;
 }
 
+// The largest difference between two signals, in LSB of 16 bits. Audacity's
+// 16-bit export carries shaped dither: seen up to 13 LSB from the float
+// signal; a different sound, or the same one a sample out of time, differs
+// by thousands.
+double worstLsb(const std::vector<float>& a, const std::vector<float>& b) {
+    double worst = 0.0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max(worst, double(std::fabs(a[i] - b[i])));
+    return worst * 32768.0;
+}
+constexpr double kDitherLsb = 64.0;
+
 TEST(Audacity, AppliesTheDefaultsWithTheRenderersLevelAndTiming) {
 #ifdef DAW_SANITIZED
     GTEST_SKIP() << "Audacity cannot load a sanitizer-instrumented Trellisor.so";
@@ -113,8 +137,8 @@ TEST(Audacity, AppliesTheDefaultsWithTheRenderersLevelAndTiming) {
     fs::create_directories(dir);
     ASSERT_TRUE(writeStereo(dir + "/in.wav", toneInput()));
 
-    const int applied = run({DAW_AUDACITY_APPLY, DAW_PLUGIN, dir + "/in.wav", dir + "/audacity.wav", "--keep",
-                             dir + "/session"},
+    const int applied = run({DAW_AUDACITY_APPLY, DAW_PLUGIN, dir + "/in.wav", dir + "/audacity.wav", "--effect",
+                             "Trellisor VST", "--keep", dir + "/session"},
                             dir + "/audacity-apply.log");
     ASSERT_EQ(applied, 0) << slurp(dir + "/audacity-apply.log") << "--- Audacity's log (end):\n"
                           << slurp(dir + "/session/log.txt").substr(0, 4000);
@@ -164,12 +188,15 @@ TEST(Audacity, AppliesTheLv2PluginInTimeWithTheVst2OneAndWithItsLists) {
     // Every control, named as Audacity names LV2 controls, in the ports' values.
     const std::string sawAt512 =
         "Freq_Nudge=\"0.5\" Regen=\"0.25\" Wave=\"2\" Keep_Freqs=\"0\" FFT_Size=\"512\" Thresh=\"0.85\" Window=\"0\"";
+    // The mono effect, as Audacity lists each format's.
     const struct {
-        std::string plugin, name, preset;
-    } applies[] = {{DAW_PLUGIN, "vst2", ""}, {DAW_LV2_BUNDLE, "lv2", ""}, {DAW_LV2_BUNDLE, "lv2-saw-512", sawAt512}};
+        std::string plugin, name, effect, preset;
+    } applies[] = {{DAW_PLUGIN, "vst2", "Trellisor VST", ""},
+                   {DAW_LV2_BUNDLE, "lv2", "Trellisor", ""},
+                   {DAW_LV2_BUNDLE, "lv2-saw-512", "Trellisor", sawAt512}};
     for (const auto& a : applies) {
         std::vector<std::string> args = {DAW_AUDACITY_APPLY, a.plugin, dir + "/in.wav", dir + "/" + a.name + ".wav",
-                                         "--keep", dir + "/session-" + a.name};
+                                         "--effect", a.effect, "--keep", dir + "/session-" + a.name};
         if (!a.preset.empty()) args.insert(args.end(), {"--preset", a.preset});
         const int applied = run(args, dir + "/audacity-apply-" + a.name + ".log");
         ASSERT_EQ(applied, 0) << a.name << ": " << slurp(dir + "/audacity-apply-" + a.name + ".log")
@@ -193,27 +220,95 @@ TEST(Audacity, AppliesTheLv2PluginInTimeWithTheVst2OneAndWithItsLists) {
     ASSERT_GT(signals::rms(lv2.data[0], from, to), 0.05) << "the LV2 output is (nearly) silent";
     ASSERT_GT(signals::rms(saw.data[0], from, to), 0.05) << "the LV2 output with Saw at 512 is (nearly) silent";
 
-    // Every sample within the dither of 16-bit exports (Audacity's shaped
-    // dither: seen up to 13 LSB apart; a different sound differs by
-    // thousands), in time: no offset is allowed for.
-    const auto worstLsb = [](const std::vector<float>& a, const std::vector<float>& b) {
-        double worst = 0.0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max(worst, double(std::fabs(a[i] - b[i])));
-        return worst * 32768.0;
-    };
+    // Every sample within the dither of 16-bit exports, in time: no offset
+    // is allowed for.
     const size_t vStart = signals::onset(vst2.data[0], 0.01f), lStart = signals::onset(lv2.data[0], 0.01f);
     std::printf("Audacity: the VST 2 output starts at %zu, the LV2 output at %zu\n", vStart, lStart);
     EXPECT_EQ(lStart, vStart) << "Audacity applies the LV2 plug-in out of time";
     const double defaults = worstLsb(lv2.data[0], vst2.data[0]);
     std::printf("Audacity: the LV2 and VST 2 outputs differ by at most %.1f LSB of 16 bits\n", defaults);
-    EXPECT_LT(defaults, 64.0);
+    EXPECT_LT(defaults, kDitherLsb);
 
     const double sawToRenderer = worstLsb(saw.data[0], rendered.data[0]);
     const double sawToDefaults = worstLsb(saw.data[0], lv2.data[0]);
     std::printf("Audacity: Saw at 512 differs from trellisor-render's by at most %.1f LSB, from the defaults by %.1f\n",
                 sawToRenderer, sawToDefaults);
-    EXPECT_LT(sawToRenderer, 64.0) << "the preset's wave and frame size were not applied";
+    EXPECT_LT(sawToRenderer, kDitherLsb) << "the preset's wave and frame size were not applied";
     EXPECT_GT(sawToDefaults, 1000.0) << "Saw at 512 sounds as the defaults do";
+}
+
+// The stereo variant on a stereo track whose channels differ (StereoInput.h),
+// as VST 2 (TrellisorStereo.so) and as LV2 ("Trellisor Stereo" of the
+// bundle, which also holds the mono "Trellisor"): each channel is what
+// trellisor-render makes of that channel alone through the mono effect,
+// every sample within the export's dither and in time (Audacity removes the
+// latency each format reports), as the LV2 test above holds the LV2 plug-in
+// to the VST 2 one.
+TEST(Audacity, AppliesTheStereoVariantAsTheMonoEffectOnEachChannelAlone) {
+#ifdef DAW_SANITIZED
+    GTEST_SKIP() << "Audacity cannot load a sanitizer-instrumented plug-in";
+#endif
+    TRELLISOR_REQUIRE_TOOLS("audacity", "Xvfb");
+    const std::string dir = std::string(DAW_RENDER_DIR) + "/audacity-stereo";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const signals::StereoPair input = daw::stereoInput(kLength);
+    ASSERT_TRUE(writeChannels(dir + "/in.wav", {&input.left, &input.right}));
+
+    // The mono effect on each channel alone (a mono file feeds both inputs).
+    const struct {
+        const char* side;
+        const std::vector<float>& input;
+    } sides[] = {{"left", input.left}, {"right", input.right}};
+    std::vector<std::vector<float>> mono;
+    for (const auto& side : sides) {
+        const std::string name = dir + "/" + side.side;
+        ASSERT_TRUE(writeChannels(name + ".wav", {&side.input}));
+        ASSERT_EQ(run({DAW_RENDERER, "--quiet", "--plugin", DAW_PLUGIN, name + ".wav", name + "-renderer.wav"},
+                      name + "-renderer.log"),
+                  0)
+            << slurp(name + "-renderer.log");
+        Channels rendered = read(name + "-renderer.wav");
+        ASSERT_EQ(rendered.data.size(), 2u);
+        ASSERT_EQ(rendered.data[0].size(), kLength);
+        // Below full scale, where the 16-bit export would clip it.
+        ASSERT_LT(signals::peak(rendered.data[0]), 0.9) << side.side;
+        mono.push_back(std::move(rendered.data[0]));
+    }
+    // Different sounds, each changing faster than the dither from one sample
+    // to the next: the comparisons below tell one channel from the other, and
+    // a channel from itself a sample early or late.
+    ASSERT_GT(worstLsb(mono[0], mono[1]), 1000.0);
+    for (const std::vector<float>& m : mono)
+        ASSERT_GT(worstLsb(m, std::vector<float>(m.begin() + 1, m.end())), 4 * kDitherLsb);
+
+    const struct {
+        std::string plugin, name;
+    } applies[] = {{DAW_STEREO_PLUGIN, "vst2"}, {DAW_LV2_BUNDLE, "lv2"}};
+    for (const auto& a : applies) {
+        SCOPED_TRACE(a.name);
+        const std::string out = dir + "/" + a.name + ".wav", log = dir + "/audacity-apply-" + a.name + ".log";
+        const int status = run({DAW_AUDACITY_APPLY, a.plugin, dir + "/in.wav", out, "--effect", "Trellisor Stereo",
+                                "--keep", dir + "/session-" + a.name},
+                               log);
+        ASSERT_EQ(status, 0) << slurp(log) << "--- Audacity's log:\n"
+                             << slurp(dir + "/session-" + a.name + "/log.txt").substr(0, 4000);
+        const Channels applied = read(out);
+        ASSERT_EQ(applied.rate, kRate);
+        ASSERT_EQ(applied.data.size(), 2u) << "Audacity's export is not stereo";
+        for (size_t c = 0; c < 2; ++c) {
+            SCOPED_TRACE(sides[c].side);
+            const std::vector<float>& got = applied.data[c];
+            ASSERT_EQ(got.size(), kLength) << "Audacity's export is not the input's length";
+            const double own = worstLsb(got, mono[c]), other = worstLsb(got, mono[1 - c]);
+            std::printf("Audacity, %s, %s: differs from the mono render of its own channel by at most %.1f LSB, "
+                        "from the other channel's by %.1f\n",
+                        a.name.c_str(), sides[c].side, own, other);
+            EXPECT_GT(signals::rms(got), 0.02) << "(nearly) silent";
+            EXPECT_LT(own, kDitherLsb) << "not the mono effect's render of this channel alone";
+            EXPECT_GT(other, 1000.0) << "the other channel's sound";
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "DawRenders.h"
 
+#include "StereoInput.h"
 #include "TrellisorParams.h"
+#include "TrellisorVariants.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -18,6 +20,7 @@
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace daw {
 
@@ -68,6 +71,23 @@ void writeMono(const std::string& path, const std::vector<float>& samples) {
     const sf_count_t wrote = sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
     if (wrote != static_cast<sf_count_t>(samples.size())) throw std::runtime_error("short write to " + path);
+}
+
+void writeStereo(const std::string& path, const std::vector<float>& left, const std::vector<float>& right) {
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    std::vector<float> interleaved(2 * left.size());
+    for (size_t i = 0; i < left.size(); ++i) {
+        interleaved[2 * i] = left[i];
+        interleaved[2 * i + 1] = right[i];
+    }
+    const sf_count_t wrote = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(left.size()));
+    sf_close(file);
+    if (wrote != static_cast<sf_count_t>(left.size())) throw std::runtime_error("short write to " + path);
 }
 
 // A stereo file; an empty result (rate 0) when it cannot be read or is not stereo.
@@ -191,8 +211,9 @@ Render make(const Config& c) {
     for (const std::string& s : c.set) rendererArgs.insert(rendererArgs.end(), {"--set", s});
     rendererArgs.insert(rendererArgs.end(), {in, rendererOut});
     const bool withRenderer = c.automation.empty();
-    // The same settings for the LV2 bundle, by port symbol.
-    std::vector<std::string> lv2Args = {DAW_ARDOUR_RENDER, DAW_LV2_BUNDLE, in, lv2Out};
+    // The same settings for the LV2 bundle's mono effect, by port symbol.
+    std::vector<std::string> lv2Args = {DAW_ARDOUR_RENDER, DAW_LV2_BUNDLE, in, lv2Out,
+                                        "--uri", trellisor::kMono.lv2Uri};
     std::string symbolList;
     for (const std::string& s : c.lv2Set) symbolList += (symbolList.empty() ? "" : ",") + s;
     if (!symbolList.empty()) lv2Args.insert(lv2Args.end(), {"--set", symbolList});
@@ -278,12 +299,146 @@ Render make(const Config& c) {
     return r;
 }
 
+// What render-session.lua noted when it had inserted the plug-in: the text
+// after "stage plugin-loaded " in the session's log, or empty.
+std::string loadedLine(const std::string& log) {
+    const std::string text = slurp(log), marker = "stage plugin-loaded ";
+    const size_t at = text.find(marker);
+    if (at == std::string::npos) return {};
+    const size_t start = at + marker.size();
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+// The stereo track the jobs play.
+const signals::StereoPair& stereoTrack() {
+    static const signals::StereoPair track = stereoInput(kInputLength);
+    return track;
+}
+
+JobRender makeJob(const Job& j) {
+    JobRender r;
+    const std::string dir = std::string(DAW_RENDER_DIR) + "/stereo/" + j.name;
+    fs::create_directories(dir);
+    const std::string in = dir + "/in.wav", out = dir + "/out.wav", stampPath = dir + "/stamp";
+    const std::string probeDir = dir + "/probe", session = dir + "/session", log = dir + "/render.log";
+
+    std::vector<std::string> args = {DAW_ARDOUR_RENDER, j.probe ? DAW_PROBE : j.plugin, in, out}, env;
+    if (!j.lv2Uri.empty()) args.insert(args.end(), {"--uri", j.lv2Uri});
+    args.insert(args.end(), {"--keep", session});
+    if (j.probe) env = {"TRELLISOR_PROBE_PLUGIN=" + j.plugin, "TRELLISOR_PROBE_LOG=" + probeDir + "/record"};
+    std::string stamp = fileStamp(DAW_ARDOUR_RENDER) + "\n" +
+                        fileStamp(fs::path(DAW_ARDOUR_RENDER).parent_path() / "render-session.lua") + "\n";
+    if (j.probe) stamp += fileStamp(DAW_PROBE) + "\n";
+    if (fs::is_directory(j.plugin)) {
+        for (const char* f : {"trellisor.so", "manifest.ttl", "trellisor.ttl"})
+            stamp += fileStamp(j.plugin + "/" + f) + "\n";
+    } else {
+        stamp += fileStamp(j.plugin) + "\n";
+    }
+    const signals::StereoPair& track = stereoTrack();
+    const std::vector<float>& alone = j.input == Input::kRight ? track.right : track.left;  // a mono job's input
+    if (j.input == Input::kStereo)
+        stamp += "input stereo " + std::to_string(hashSamples(track.left)) + " " +
+                 std::to_string(hashSamples(track.right)) + "\n";
+    else
+        stamp += "input mono " + std::to_string(hashSamples(alone)) + "\n";
+    for (const std::string& a : env) stamp += a + " ";
+    for (const std::string& a : args) stamp += a + " ";
+    stamp += "\n";
+
+    const bool cached = fs::exists(stampPath) && slurp(stampPath) == stamp && fs::exists(out) &&
+                        (!j.probe || !readProbe(probeDir).empty());
+    if (!cached) {
+        fs::remove(stampPath);
+        fs::remove(out);
+        fs::remove_all(probeDir);
+        if (j.probe) fs::create_directories(probeDir);
+        if (j.input == Input::kStereo)
+            writeStereo(in, track.left, track.right);
+        else
+            writeMono(in, alone);
+        const int status = run(args, log, env);
+        if (status != 0) {
+            r.problem = "ardour-render exited with " + std::to_string(status) + ":\n" + tail(log) +
+                        "--- session log:\n" + tail(session + "/log.txt");
+            return r;
+        }
+        std::ofstream(stampPath) << stamp;
+    }
+    r.out = readStereo(out);
+    if (r.out.rate == 0) {
+        r.problem = "Ardour's export " + out + " is not a readable stereo file";
+        return r;
+    }
+    if (j.probe) r.probe = readProbe(probeDir);
+    r.loaded = loadedLine(session + "/log.txt");
+    r.ok = true;
+    return r;
+}
+
+GridRender makeGridRender(Input channel, size_t offset) {
+    GridRender g;
+    const signals::StereoPair& track = stereoTrack();
+    std::vector<float> input(offset, 0.0f);
+    const std::vector<float>& alone = channel == Input::kRight ? track.right : track.left;
+    input.insert(input.end(), alone.begin(), alone.end());
+    const std::string dir = std::string(DAW_RENDER_DIR) + "/stereo/grid";
+    fs::create_directories(dir);
+    const std::string name = dir + "/" + (channel == Input::kRight ? "right-" : "left-") + std::to_string(offset) +
+                             "." + std::to_string(getpid());
+    writeMono(name + "-in.wav", input);
+    const int status = run({DAW_RENDERER, "--quiet", "--plugin", DAW_PLUGIN, name + "-in.wav", name + "-out.wav"},
+                           name + ".log");
+    const Stereo out = readStereo(name + "-out.wav");
+    if (status != 0 || out.frames() != input.size()) {
+        g.problem = "trellisor-render exited with " + std::to_string(status) + ":\n" + tail(name + ".log");
+    } else {
+        g.samples.assign(out.left.begin() + static_cast<std::ptrdiff_t>(offset), out.left.end());
+        g.ok = true;
+    }
+    for (const char* part : {"-in.wav", "-out.wav", ".log"}) fs::remove(name + part);
+    return g;
+}
+
 }  // namespace
 
 const Render& render(const Config& c) {
     static std::map<std::string, Render> done;
     auto found = done.find(c.name);
     if (found == done.end()) found = done.emplace(c.name, make(c)).first;
+    return found->second;
+}
+
+const std::vector<Job>& jobs() {
+    static const std::vector<Job> all = {
+        {"stereo-vst2", DAW_STEREO_PLUGIN, "", false, Input::kStereo},
+        {"stereo-lv2", DAW_LV2_BUNDLE, trellisor::kStereo.lv2Uri, false, Input::kStereo},
+        {"mono-left", DAW_PLUGIN, "", true, Input::kLeft},
+        {"mono-right", DAW_PLUGIN, "", true, Input::kRight},
+        {"mono-vst2-on-stereo", DAW_PLUGIN, "", true, Input::kStereo},
+        {"mono-lv2-on-stereo", DAW_LV2_BUNDLE, trellisor::kMono.lv2Uri, false, Input::kStereo},
+    };
+    return all;
+}
+
+const Job& job(const std::string& name) {
+    for (const Job& j : jobs())
+        if (j.name == name) return j;
+    throw std::invalid_argument("no DAW render job " + name);
+}
+
+const JobRender& render(const Job& j) {
+    static std::map<std::string, JobRender> done;
+    auto found = done.find(j.name);
+    if (found == done.end()) found = done.emplace(j.name, makeJob(j)).first;
+    return found->second;
+}
+
+const GridRender& monoRenderOnGrid(Input channel, size_t offset) {
+    static std::map<std::pair<Input, size_t>, GridRender> done;
+    const auto key = std::make_pair(channel, offset);
+    auto found = done.find(key);
+    if (found == done.end()) found = done.emplace(key, makeGridRender(channel, offset)).first;
     return found->second;
 }
 

@@ -89,4 +89,55 @@ struct Render {
 // The renders of a configuration, made now or taken from the build tree.
 const Render& render(const Config& config);
 
+// ---------------------------------------------------------------------------
+// The stereo variant and the mono effect on a stereo track whose channels
+// differ (StereoInput.h), in Ardour, and the mono renders of each channel
+// alone that they are held against. One job is one Ardour render of one
+// plug-in on one input.
+
+enum class Input { kStereo, kLeft, kRight };  // the stereo track, or one of its channels alone
+
+struct Job {
+    std::string name;
+    std::string plugin;  // a VST 2 file, or the LV2 bundle
+    std::string lv2Uri;  // for the bundle: which of its plug-ins
+    bool probe = false;  // the VST 2 plug-in loaded through the output probe
+    Input input = Input::kStereo;
+};
+
+// "stereo-vst2", "stereo-lv2": the stereo variant on the stereo track;
+// "mono-left", "mono-right": the mono VST 2 effect (through the probe) on
+// one channel alone, a mono file that feeds both track channels;
+// "mono-vst2-on-stereo", "mono-lv2-on-stereo": the mono effect on the stereo
+// track.
+const std::vector<Job>& jobs();
+const Job& job(const std::string& name);
+
+struct JobRender {
+    bool ok = false;
+    std::string problem;
+    Stereo out;
+    std::vector<ProbeRecord> probe;  // for jobs through the probe
+    // What Ardour showed of the plug-in once inserted (render-session.lua):
+    // "NAME; N parameters; in I out O; latency L".
+    std::string loaded;
+};
+
+// The render of a job, made now or taken from the build tree.
+const JobRender& render(const Job& job);
+
+// trellisor-render's render of the mono VST 2 effect on one channel of the
+// stereo track alone (kLeft or kRight), with its frames starting `offset`
+// samples (0 to 255) later than the renderer's own: the channel delayed by
+// `offset`, rendered, and the output advanced by `offset` again, so that it
+// lines up with the input. A host that has run the effect on a number of
+// samples before the track starts, not a multiple of the frame hop (256 at
+// the defaults), hears it on such a grid. Made in this process, kept for it.
+struct GridRender {
+    bool ok = false;
+    std::string problem;
+    std::vector<float> samples;  // kInputLength of them
+};
+const GridRender& monoRenderOnGrid(Input channel, size_t offset);
+
 }  // namespace daw

@@ -3,7 +3,10 @@
 // trellisor-render on the same input and settings. Ardour runs the plug-in
 // while its transport is stopped, so its frames fall elsewhere than the
 // renderer's: the checks compare what the renders sound like (frequency,
-// level, timing within a frame, envelope), not samples.
+// level, timing within a frame, envelope), not samples; Ardour's exports of
+// the same sound through different plug-ins or formats are compared sample
+// for sample. The stereo variant is held to the mono effect on each channel
+// of a stereo track whose channels differ.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +16,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "DawRenders.h"
+#include "StereoInput.h"
 #include "TrellisorParams.h"
 #include "RequiredTools.h"
 #include "SignalHelpers.h"
@@ -59,20 +64,23 @@ static_assert(kSteadyFrom + kSteadyLength + 4096 <= daw::kInputLength);
 // probe's proof the export is held to equality. The renderer and the LV2
 // export (no probe) must have equal channels.
 
-// The samples where the two channels differ: how many, the first and the last.
+// The samples where two signals of one length differ (bit for bit): how
+// many, the first and the last.
 struct ChannelDifference {
     size_t count = 0, first = 0, last = 0;
 };
 
-ChannelDifference channelDifference(const daw::Stereo& out) {
+ChannelDifference sampleDifference(const std::vector<float>& a, const std::vector<float>& b) {
     ChannelDifference d;
-    for (size_t i = 0; i < out.frames(); ++i) {
-        if (std::memcmp(&out.left[i], &out.right[i], sizeof(float)) == 0) continue;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) == 0) continue;
         if (d.count++ == 0) d.first = i;
         d.last = i;
     }
     return d;
 }
+
+ChannelDifference channelDifference(const daw::Stereo& out) { return sampleDifference(out.left, out.right); }
 
 class DawRenders : public DawTest, public ::testing::WithParamInterface<std::string> {};
 
@@ -409,5 +417,202 @@ TEST_F(DawTest, WinTypeModulatesTheToneAtTheFrameRate) {
     EXPECT_TRUE(signals::dips(flat, 0.9 * daw::kToneAmplitude, from, to).empty())
         << "the envelope dips without Win Type";
 }
+
+// ---------------------------------------------------------------------------
+// The stereo variant in Ardour, on a stereo track whose two channels differ
+// (StereoInput.h: after a silence, a tone on the left, a chord on the right,
+// noise bursts at different times, each side silent for a stretch), as VST 2
+// (TrellisorStereo.so) and as LV2 (its URI in the bundle): each output
+// channel must be what the mono effect makes of that channel alone. The mono
+// effect on the same track listens to its first input only: two equal
+// channels, the left channel's render.
+//
+// Ardour mostly runs a plug-in on the frames trellisor-render runs it on,
+// but now and then the instance that exports has run, before the track
+// starts, a number of samples that is no multiple of the frame hop, and its
+// frames fall elsewhere (seen with the mono VST 2 effect: once in some 40
+// renders, 240 samples later); that instance's every output is then what the
+// effect makes on that grid. So each channel is held, sample for sample, to
+// trellisor-render's mono render of its input on the grid the render shows
+// (both channels of one instance share it): equal within float rounding
+// (seen at most 6e-8 apart; a different sound, or a grid one sample off,
+// differs by tenths). And two Ardour renders on the same grid are equal bit
+// for bit, as the LV2 export is held to the VST 2 one above: the stereo
+// variant's channels and Ardour's renders of the mono effect on each channel
+// alone.
+
+constexpr size_t kHop = 256;        // the frame hop at the defaults
+constexpr double kRounding = 1e-6;  // what float rounding may part
+
+// The largest difference between two signals of one length (infinite for
+// different lengths).
+double worstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.size() != b.size()) return HUGE_VAL;
+    double worst = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(double(a[i]) - double(b[i])));
+    return worst;
+}
+
+struct Grid {
+    bool found = false;
+    size_t offset = 0;  // the mono render's frames start this many samples later than the renderer's own
+    std::string problem;
+};
+
+// The grid of the mono effect's render of `channel` alone that `samples`
+// follow within rounding: the usual one first, then every other.
+Grid gridOf(const std::vector<float>& samples, daw::Input channel) {
+    Grid grid;
+    for (size_t offset = 0; offset < kHop; ++offset) {
+        const daw::GridRender& mono = daw::monoRenderOnGrid(channel, offset);
+        if (!mono.ok) {
+            grid.problem = mono.problem;
+            return grid;
+        }
+        if (mono.samples.size() != samples.size()) continue;
+        size_t i = 0;
+        while (i < samples.size() && std::fabs(double(samples[i]) - double(mono.samples[i])) <= kRounding) ++i;
+        if (i == samples.size()) {
+            grid.found = true;
+            grid.offset = offset;
+            return grid;
+        }
+    }
+    grid.problem = "on no grid of 0 to 255 samples is it the mono effect's render of that channel alone";
+    return grid;
+}
+
+struct JobCase {
+    const char* job;
+    const char* shownAs;  // the name Ardour shows for the inserted plug-in
+};
+
+void PrintTo(const JobCase& c, std::ostream* os) { *os << c.job; }
+
+std::string caseName(const char* job) {
+    std::string name = job;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+// Every render of the stereo track and of its channels alone is whole, and
+// the plug-in is the one asked for, as the track needs it: two inputs, two
+// outputs, its latency compensated. In CTest these tests make the renders
+// that the others read.
+class StereoRenders : public DawTest, public ::testing::WithParamInterface<JobCase> {};
+
+TEST_P(StereoRenders, RenderIsWholeWithThePluginAsDeclared) {
+    const daw::Job& job = daw::job(GetParam().job);
+    const daw::JobRender& r = daw::render(job);
+    ASSERT_TRUE(r.ok) << r.problem;
+    EXPECT_EQ(r.out.rate, daw::kRate);
+    ASSERT_EQ(r.out.frames(), daw::kInputLength);
+    std::printf("%s: Ardour inserted %s\n", job.name.c_str(), r.loaded.c_str());
+    EXPECT_EQ(r.loaded.substr(0, r.loaded.find(';')), GetParam().shownAs) << r.loaded;
+    EXPECT_NE(r.loaded.find("; in 2 out 2; latency 1024"), std::string::npos) << r.loaded;
+    if (job.probe) {
+        // The mono effect wrote the same samples to both outputs in every
+        // block, whatever its second input held.
+        ASSERT_FALSE(r.probe.empty()) << "the output probe recorded no instance of the plug-in in Ardour";
+        int64_t widest = 0;
+        for (const daw::ProbeRecord& p : r.probe) {
+            SCOPED_TRACE(p.file);
+            const probe::ProbeCounters& c = p.counters;
+            EXPECT_TRUE(p.readable) << "an unreadable probe record";
+            EXPECT_EQ(c.unequalBlocks, 0) << "the mono effect wrote different samples to its two outputs: "
+                                          << c.unequalSamples << " samples in " << c.unequalBlocks << " of "
+                                          << c.blocks << " blocks, the first at sample " << c.firstUnequal;
+            EXPECT_EQ(c.accumulatingCalls, 0) << "Ardour called the accumulating entry, which is not the effect";
+            widest = std::max(widest, c.samples);
+        }
+        EXPECT_GE(widest, static_cast<int64_t>(daw::kInputLength)) << "the probe saw less than the export";
+    }
+    // Both channels sound where both inputs do.
+    const size_t from = daw::bothSoundFrom() + 4096, to = daw::bothSoundUntil(daw::kInputLength);
+    EXPECT_GT(signals::rms(r.out.left, from, to), 0.02) << "left";
+    EXPECT_GT(signals::rms(r.out.right, from, to), 0.02) << "right";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, StereoRenders,
+                         ::testing::Values(JobCase{"stereo-vst2", "Trellisor Stereo"},
+                                           JobCase{"stereo-lv2", "Trellisor Stereo"},
+                                           JobCase{"mono-left", "Trellisor VST"},
+                                           JobCase{"mono-right", "Trellisor VST"},
+                                           JobCase{"mono-vst2-on-stereo", "Trellisor VST"},
+                                           JobCase{"mono-lv2-on-stereo", "Trellisor"}),
+                         [](const auto& info) { return caseName(info.param.job); });
+
+// One channel of an Ardour render, held to the mono effect's render of one
+// input alone: trellisor-render's on the grid `grid` within rounding, and
+// Ardour's own render of that input alone (`ardourMono`, its left channel)
+// bit for bit when Ardour ran that on the same grid (told, when not).
+void expectMonoRender(const char* what, const std::vector<float>& channel, daw::Input input, size_t grid,
+                      const daw::JobRender& ardourMono) {
+    SCOPED_TRACE(what);
+    const daw::GridRender& mono = daw::monoRenderOnGrid(input, grid);
+    ASSERT_TRUE(mono.ok) << mono.problem;
+    const double worst = worstDifference(channel, mono.samples);
+    EXPECT_LE(worst, kRounding) << "not the mono effect's render of that input alone on the render's grid, "
+                                << grid << " samples";
+    const Grid monoGrid = gridOf(ardourMono.out.left, input);
+    ASSERT_TRUE(monoGrid.found) << "Ardour's render of the input alone: " << monoGrid.problem;
+    if (monoGrid.offset != grid) {
+        std::printf("%s: Ardour rendered the input alone on another grid (%zu samples, here %zu): not compared "
+                    "bit for bit\n",
+                    what, monoGrid.offset, grid);
+        ::testing::Test::RecordProperty(std::string("grids_differ_") + what,
+                                        std::to_string(grid) + " vs " + std::to_string(monoGrid.offset));
+        return;
+    }
+    const ChannelDifference bits = sampleDifference(channel, ardourMono.out.left);
+    std::printf("%s: grid %zu; at most %.3g from trellisor-render's mono render, %zu samples not bit-equal to "
+                "Ardour's\n",
+                what, grid, worst, bits.count);
+    EXPECT_EQ(bits.count, 0u) << "samples that differ from Ardour's render of the input alone, from " << bits.first
+                              << " to " << bits.last;
+}
+
+class StereoTrack : public DawTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StereoTrack, EachChannelIsTheMonoRenderOfThatChannelAlone) {
+    const daw::JobRender& stereo = daw::render(daw::job(GetParam()));
+    ASSERT_TRUE(stereo.ok) << stereo.problem;
+    const daw::JobRender& left = daw::render(daw::job("mono-left"));
+    ASSERT_TRUE(left.ok) << left.problem;
+    const daw::JobRender& right = daw::render(daw::job("mono-right"));
+    ASSERT_TRUE(right.ok) << right.problem;
+
+    const Grid grid = gridOf(stereo.out.left, daw::Input::kLeft);
+    ASSERT_TRUE(grid.found) << "left: " << grid.problem;
+    // The two inputs' renders are different sounds, so the comparisons tell
+    // a channel from the other and from a mix of both.
+    const double apart = worstDifference(daw::monoRenderOnGrid(daw::Input::kLeft, grid.offset).samples,
+                                         daw::monoRenderOnGrid(daw::Input::kRight, grid.offset).samples);
+    ASSERT_GT(apart, 0.1) << "the two inputs' mono renders are (nearly) alike";
+    expectMonoRender("left", stereo.out.left, daw::Input::kLeft, grid.offset, left);
+    expectMonoRender("right", stereo.out.right, daw::Input::kRight, grid.offset, right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StereoTrack, ::testing::Values("stereo-vst2", "stereo-lv2"),
+                         [](const auto& info) { return caseName(info.param); });
+
+class MonoEffectOnTheStereoTrack : public DawTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MonoEffectOnTheStereoTrack, PlaysTheRenderOfItsFirstInputOnBothChannels) {
+    const daw::JobRender& mono = daw::render(daw::job(GetParam()));
+    ASSERT_TRUE(mono.ok) << mono.problem;
+    const daw::JobRender& left = daw::render(daw::job("mono-left"));
+    ASSERT_TRUE(left.ok) << left.problem;
+    const ChannelDifference channels = channelDifference(mono.out);
+    EXPECT_EQ(channels.count, 0u) << "samples where the two channels differ, from " << channels.first << " to "
+                                  << channels.last;
+    const Grid grid = gridOf(mono.out.left, daw::Input::kLeft);
+    ASSERT_TRUE(grid.found) << grid.problem;
+    expectMonoRender("left", mono.out.left, daw::Input::kLeft, grid.offset, left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MonoEffectOnTheStereoTrack,
+                         ::testing::Values("mono-vst2-on-stereo", "mono-lv2-on-stereo"),
+                         [](const auto& info) { return caseName(info.param); });
 
 }  // namespace
