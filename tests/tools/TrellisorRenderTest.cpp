@@ -155,9 +155,9 @@ TEST_F(TrellisorRender, StereoRendersEachChannelAsTheMonoEffectRendersIt) {
     run = render(withSettings({"pair.wav", "mono.wav"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("rendered 3.00 s through Trellisor ("), std::string::npos) << run.err;
-    const std::string said = "trellisor-render: note: pair.wav has 2 channels, and Trellisor rebuilds the first "
-                             "only, on both output channels; to rebuild each channel on its own, render with "
-                             "--stereo (Trellisor Stereo)\n";
+    const std::string said = "trellisor-render: note: pair.wav is stereo, and Trellisor hears its left channel "
+                             "only, rebuilt on both output channels: the right channel is not heard. To rebuild "
+                             "each channel on its own, render with --stereo (Trellisor Stereo)\n";
     const size_t note = run.err.find(said);
     ASSERT_NE(note, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("note:", note + said.size()), std::string::npos) << "said once: " << run.err;

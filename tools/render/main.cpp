@@ -209,12 +209,13 @@ int run(const Options& options) {
     if (!host.canProcess()) throw RenderError(kExitPlugin, "plug-in " + host.path() + " has no process function");
     // The mono effect rebuilds its first input alone: a stereo file loses
     // its right channel without a word unless we say so.
-    if (!options.quiet && input.channels.size() >= 2 && host.effect()->uniqueID == trellisor::kMono.vst2UniqueId) {
+    if (!options.quiet && input.channels.size() == 2 && host.effect()->uniqueID == trellisor::kMono.vst2UniqueId) {
         std::fprintf(stderr,
-                     "%s: note: %s has %zu channels, and %s rebuilds the first only, on both output channels; "
-                     "to rebuild each channel on its own, render with --stereo (%s)\n",
-                     kTool, inputPath.empty() ? "the input" : baseName(inputPath).c_str(), input.channels.size(),
-                     pluginName(host).c_str(), std::string(trellisor::kStereo.name).c_str());
+                     "%s: note: %s is stereo, and %s hears its left channel only, rebuilt on both output "
+                     "channels: the right channel is not heard. To rebuild each channel on its own, render with "
+                     "--stereo (%s)\n",
+                     kTool, inputPath.empty() ? "the input" : baseName(inputPath).c_str(), pluginName(host).c_str(),
+                     std::string(trellisor::kStereo.name).c_str());
     }
 
     RenderSettings settings;
