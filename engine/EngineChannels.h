@@ -39,7 +39,7 @@ public:
     void reset();
 
     // n samples (any n >= 0). A null input is silence; a null output is not
-    // written. Outputs may be their own inputs (in place) or, in the stereo
+    // written. The mono effect never reads in1. Outputs may be their own inputs (in place) or, in the stereo
     // variant, each other's inputs: every input sample is read before the
     // output sample at its place is written.
     void processReplacing(const float* in0, const float* in1, float* out0, float* out1, int32_t n);

@@ -2,7 +2,7 @@
 
 namespace trellisor::lv2 {
 
-TrellisorLv2::TrellisorLv2(const Variant& variant, double sampleRate) : variant_(variant), engines_(variant.engines) {
+TrellisorLv2::TrellisorLv2(const Variant& variant, double sampleRate) : engines_(variant.engines) {
     engines_.setSampleRate(static_cast<float>(sampleRate));
 }
 
@@ -41,12 +41,11 @@ void TrellisorLv2::run(uint32_t frames) {
     // block of 0 frames still starts the delay line, as the first block does
     // in every format; blocks beyond the engines' int32_t count arrive in
     // parts.
-    const float* in2 = engines_.engines() == 2 ? in2_ : nullptr;
     constexpr uint32_t kLargestPart = 0x40000000u;
     uint32_t done = 0;
     do {
         const uint32_t part = frames - done < kLargestPart ? frames - done : kLargestPart;
-        engines_.processReplacing(in1_ != nullptr ? in1_ + done : nullptr, in2 != nullptr ? in2 + done : nullptr,
+        engines_.processReplacing(in1_ != nullptr ? in1_ + done : nullptr, in2_ != nullptr ? in2_ + done : nullptr,
                                   out1_ != nullptr ? out1_ + done : nullptr, out2_ != nullptr ? out2_ + done : nullptr,
                                   static_cast<int32_t>(part));
         done += part;

@@ -21,8 +21,6 @@ public:
     // its 44.1 kHz grid, as in every format.
     TrellisorLv2(const Variant& variant, double sampleRate);
 
-    const Variant& variant() const { return variant_; }
-
     // Ports outside kNumPorts are ignored; a null location disconnects. The
     // latency port gets the latency as soon as it is connected.
     void connectPort(uint32_t port, void* location);
@@ -36,10 +34,9 @@ public:
 
 private:
     static_assert(kLatencyFrames == EngineCore::kLatency, "the latency the plug-in reports is the engine's");
-    const Variant& variant_;
     EngineChannels engines_;
     const float* in1_ = nullptr;
-    const float* in2_ = nullptr;  // read by the stereo plug-in only
+    const float* in2_ = nullptr;  // heard by the stereo plug-in only
     float* out1_ = nullptr;
     float* out2_ = nullptr;
     const float* controls_[kNumRealParams] = {};

@@ -49,7 +49,7 @@ float Trellisor::getParameter(int32_t index) { return engines.getParameter(index
 
 // The engines read the current rate only in the tracking mode; the base
 // keeps what the host announced. A null input buffer is silence for its
-// channel; the mono effect reads the first input's only.
+// channel (the mono effect hears the first input only).
 void Trellisor::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
     engines.setSampleRate(sampleRate);
     if (outputs == nullptr) {
@@ -58,9 +58,8 @@ void Trellisor::processReplacing(float** inputs, float** outputs, int32_t sample
         engines.processReplacing(nullptr, nullptr, nullptr, nullptr, 0);
         return;
     }
-    const float* in0 = inputs != nullptr ? inputs[0] : nullptr;
-    const float* in1 = inputs != nullptr && engines.engines() == 2 ? inputs[1] : nullptr;
-    engines.processReplacing(in0, in1, outputs[0], outputs[1], sampleFrames);
+    engines.processReplacing(inputs != nullptr ? inputs[0] : nullptr, inputs != nullptr ? inputs[1] : nullptr,
+                             outputs[0], outputs[1], sampleFrames);
 }
 
 float Trellisor::nextNoise() {

@@ -51,7 +51,6 @@ public:
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override;
 
-    const trellisor::Variant& variant() const { return variant_; }
     // The engine of a channel (0 or 1; the mono effect has one, for both).
     EngineCore& core(int channel = 0) { return engines.core(channel); }
     const EngineCore& core(int channel = 0) const { return engines.core(channel); }

@@ -61,33 +61,21 @@ std::vector<float> makeInput() {
     return in;
 }
 
-void writeMono(const std::string& path, const std::vector<float>& samples) {
+// A 32-bit float WAV at kRate, one channel per vector (all of one length).
+void writeChannels(const std::string& path, const std::vector<std::vector<float>>& channels) {
     SF_INFO info{};
     info.samplerate = kRate;
-    info.channels = 1;
+    info.channels = static_cast<int>(channels.size());
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    const size_t frames = channels[0].size();
+    std::vector<float> interleaved(channels.size() * frames);
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t c = 0; c < channels.size(); ++c) interleaved[i * channels.size() + c] = channels[c][i];
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
-    const sf_count_t wrote = sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    const sf_count_t wrote = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames));
     sf_close(file);
-    if (wrote != static_cast<sf_count_t>(samples.size())) throw std::runtime_error("short write to " + path);
-}
-
-void writeStereo(const std::string& path, const std::vector<float>& left, const std::vector<float>& right) {
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
-    std::vector<float> interleaved(2 * left.size());
-    for (size_t i = 0; i < left.size(); ++i) {
-        interleaved[2 * i] = left[i];
-        interleaved[2 * i + 1] = right[i];
-    }
-    const sf_count_t wrote = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(left.size()));
-    sf_close(file);
-    if (wrote != static_cast<sf_count_t>(left.size())) throw std::runtime_error("short write to " + path);
+    if (wrote != static_cast<sf_count_t>(frames)) throw std::runtime_error("short write to " + path);
 }
 
 // A stereo file; an empty result (rate 0) when it cannot be read or is not stereo.
@@ -247,7 +235,7 @@ Render make(const Config& c) {
         fs::remove(lv2Report);
         fs::remove_all(probeDir);
         fs::create_directories(probeDir);
-        writeMono(in, r.input);
+        writeChannels(in, {r.input});
         const int ardourStatus = run(ardourArgs, dir + "/ardour-render.log", probeEnv);
         if (ardourStatus != 0) {
             r.problem = "ardour-render exited with " + std::to_string(ardourStatus) + ":\n" +
@@ -354,9 +342,9 @@ JobRender makeJob(const Job& j) {
         fs::remove_all(probeDir);
         if (j.probe) fs::create_directories(probeDir);
         if (j.input == Input::kStereo)
-            writeStereo(in, track.left, track.right);
+            writeChannels(in, {track.left, track.right});
         else
-            writeMono(in, alone);
+            writeChannels(in, {alone});
         const int status = run(args, log, env);
         if (status != 0) {
             r.problem = "ardour-render exited with " + std::to_string(status) + ":\n" + tail(log) +
@@ -386,7 +374,7 @@ GridRender makeGridRender(Input channel, size_t offset) {
     fs::create_directories(dir);
     const std::string name = dir + "/" + (channel == Input::kRight ? "right-" : "left-") + std::to_string(offset) +
                              "." + std::to_string(getpid());
-    writeMono(name + "-in.wav", input);
+    writeChannels(name + "-in.wav", {input});
     const int status = run({DAW_RENDERER, "--quiet", "--plugin", DAW_PLUGIN, name + "-in.wav", name + "-out.wav"},
                            name + ".log");
     const Stereo out = readStereo(name + "-out.wav");

@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <dirent.h>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -41,6 +40,7 @@
 #include "Picture.h"
 #include "RequiredTools.h"
 #include "XvfbServer.h"
+#include "OpenDescriptors.h"
 
 namespace {
 
@@ -432,17 +432,6 @@ TEST_F(EditorWindow, GesturesReachTheHostAndTheScreenShowsThem) {
     EXPECT_TRUE(handleShowsAt(shot, *freqHandle, 72, 87 + 52)) << "FreqNudge back at the middle";
 }
 
-// Open file descriptors of this process.
-int openDescriptors() {
-    int count = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            ++count;
-        closedir(d);
-    }
-    return count;
-}
-
 int childWindows(xcb_connection_t* conn, xcb_window_t window) {
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, window), nullptr);
     if (!tree)
@@ -475,12 +464,12 @@ TEST_F(EditorWindow, HundredOpenCloseCyclesLeaveNothingBehind) {
     };
     FakeHost::recording = false;  // the host's log would count as heap growth
     ASSERT_NO_FATAL_FAILURE(cycle());   // fonts and pictures are loaded once per process
-    const int descriptors = openDescriptors();
+    const int descriptors = testsupport::openDescriptors();
     const int rootWindows = childWindows(conn, screen->root);
     const size_t heap = mallinfo2().uordblks;
     for (int i = 0; i < 100; ++i)
         ASSERT_NO_FATAL_FAILURE(cycle()) << "cycle " << i;
-    EXPECT_EQ(openDescriptors(), descriptors) << "display connections are closed";
+    EXPECT_EQ(testsupport::openDescriptors(), descriptors) << "display connections are closed";
     EXPECT_EQ(childWindows(conn, screen->root), rootWindows);
     const size_t grown = mallinfo2().uordblks > heap ? mallinfo2().uordblks - heap : 0;
     EXPECT_LT(grown, 64u * 1024u) << "heap grew by " << grown << " bytes over 100 cycles";

@@ -3,7 +3,6 @@
 // effect's (the same core behind another binding), the latency port, in-place
 // and missing buffers, a wrong URI, activate after a run, and instance cycles
 // that leave descriptors and heap where they were.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -16,6 +15,7 @@
 #include "Lv2Host.h"
 #include "SignalHelpers.h"
 #include "Trellisor.h"
+#include "OpenDescriptors.h"
 
 namespace {
 
@@ -216,15 +216,6 @@ TEST_F(Lv2Descriptor, ActivateAfterARunGivesTheNewInstancesOutput) {
     EXPECT_EQ(std::memcmp(again.data(), expected.data(), expected.size() * sizeof(float)), 0);
 }
 
-size_t openDescriptors() {
-    size_t n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d) != nullptr) ++n;
-        closedir(d);
-    }
-    return n;
-}
-
 TEST_F(Lv2Descriptor, InstanceCyclesLeaveDescriptorsAndHeapWhereTheyWere) {
     for (const LV2_Descriptor* d : module_.descriptors()) {
         const auto cycle = [&] {
@@ -233,11 +224,11 @@ TEST_F(Lv2Descriptor, InstanceCyclesLeaveDescriptorsAndHeapWhereTheyWere) {
             p.run(1024);
         };
         cycle();  // first-use costs of the C library are not the instance's
-        const size_t descriptors = openDescriptors();
+        const int descriptors = testsupport::openDescriptors();
         const size_t heap = mallinfo2().uordblks;
         for (int i = 0; i < 300; ++i) cycle();
         const size_t after = mallinfo2().uordblks;
-        EXPECT_EQ(openDescriptors(), descriptors) << d->URI;
+        EXPECT_EQ(testsupport::openDescriptors(), descriptors) << d->URI;
         // An engine is about 100 KiB: 300 instances leaked, or a second
         // engine each, would be far beyond this.
         EXPECT_LT(after > heap ? after - heap : 0, 64u * 1024u) << d->URI;

@@ -66,31 +66,19 @@ ToolRun run(const std::vector<std::string>& args, const fs::path& log) {
     return r;
 }
 
-void writeFloatWav(const fs::path& path, const std::vector<float>& x, int rate) {
+// A 32-bit float WAV of one channel per vector (all of one length).
+void writeFloatWav(const fs::path& path, const std::vector<std::vector<float>>& channels, int rate) {
     SF_INFO info{};
     info.samplerate = rate;
-    info.channels = 1;
+    info.channels = static_cast<int>(channels.size());
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    const size_t frames = channels[0].size();
+    std::vector<float> interleaved(channels.size() * frames);
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t c = 0; c < channels.size(); ++c) interleaved[i * channels.size() + c] = channels[c][i];
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size()));
-    sf_close(f);
-}
-
-void writeStereoFloatWav(const fs::path& path, const std::vector<float>& left, const std::vector<float>& right,
-                         int rate) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    std::vector<float> both(2 * left.size());
-    for (size_t i = 0; i < left.size(); ++i) {
-        both[2 * i] = left[i];
-        both[2 * i + 1] = right[i];
-    }
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(f, both.data(), static_cast<sf_count_t>(left.size()));
+    sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(frames));
     sf_close(f);
 }
 
@@ -158,6 +146,41 @@ struct Case {
     int rate;
 };
 
+// trellisor-render through the mono VST 2 plug-in with the setting's
+// values, latency compensated (its output lines up with its input).
+std::vector<std::string> renderCommand(const Setting& setting, const fs::path& in, const fs::path& out) {
+    std::vector<std::string> render = {TRELLISOR_RENDER, "--quiet", "--plugin", TRELLISOR_VST2_PLUGIN};
+    for (const auto& p : trellisor::kParams)
+        render.insert(render.end(), {"--set", std::string(p.name) + "=" + text(setting.values[p.index])});
+    render.insert(render.end(), {in.string(), out.string()});
+    return render;
+}
+
+// Debian's three LV2 file processors on `in` with the setting's port
+// values, each writing FOLDER/NAME.wav; `lv2fileConnections` are lv2file's
+// own -c arguments (none: it connects channels to ports in order).
+struct ToolCommand {
+    std::string name;
+    std::vector<std::string> args;
+};
+std::vector<ToolCommand> toolCommands(const Setting& setting, const fs::path& in, const fs::path& folder,
+                                      const char* uri, const std::vector<std::string>& lv2fileConnections) {
+    std::vector<ToolCommand> tools = {
+        {"lv2apply", {"lv2apply", "-i", in.string(), "-o", (folder / "lv2apply.wav").string()}},
+        {"lv2file", {"lv2file", "-i", in.string(), "-o", (folder / "lv2file.wav").string(), "--ignore-clipping"}},
+        {"lv2proc", {"lv2proc", "-i", in.string(), "-o", (folder / "lv2proc.wav").string()}},
+    };
+    tools[1].args.insert(tools[1].args.end(), lv2fileConnections.begin(), lv2fileConnections.end());
+    for (const auto& p : trellisor::kParams) {
+        const std::string value = text(setting.ports[p.index]);
+        tools[0].args.insert(tools[0].args.end(), {"-c", std::string(p.symbol), value});
+        tools[1].args.insert(tools[1].args.end(), {"-p", std::string(p.symbol) + ":" + value});
+        tools[2].args.insert(tools[2].args.end(), {"-c", std::string(p.symbol) + ":" + value});
+    }
+    for (ToolCommand& t : tools) t.args.push_back(uri);
+    return tools;
+}
+
 class Lv2Tools : public testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
@@ -181,49 +204,29 @@ TEST_P(Lv2Tools, EveryToolRendersWhatTheVst2PluginRenders) {
     for (size_t i = 0; i < length; ++i) input[i] += high[i] + noise[i];
     input.resize(length + kTail, 0.0f);
     const fs::path in = folder_ / "in.wav";
-    writeFloatWav(in, input, c.rate);
+    writeFloatWav(in, {input}, c.rate);
 
-    // The reference: trellisor-render through the VST 2 plug-in, latency
-    // compensated (its output lines up with its input).
-    std::vector<std::string> render = {TRELLISOR_RENDER, "--quiet", "--plugin", TRELLISOR_VST2_PLUGIN};
-    std::vector<std::string> apply = {"lv2apply", "-i", in.string(), "-o", (folder_ / "lv2apply.wav").string()};
-    std::vector<std::string> file = {"lv2file", "-i", in.string(), "-o", (folder_ / "lv2file.wav").string(),
-                                     "--ignore-clipping", "-c", "1:in_1"};
-    std::vector<std::string> proc = {"lv2proc", "-i", in.string(), "-o", (folder_ / "lv2proc.wav").string()};
-    for (const auto& p : trellisor::kParams) {
-        const std::string value = text(c.setting.ports[p.index]);
-        render.insert(render.end(), {"--set", std::string(p.name) + "=" + text(c.setting.values[p.index])});
-        apply.insert(apply.end(), {"-c", std::string(p.symbol), value});
-        file.insert(file.end(), {"-p", std::string(p.symbol) + ":" + value});
-        proc.insert(proc.end(), {"-c", std::string(p.symbol) + ":" + value});
-    }
-    render.insert(render.end(), {in.string(), (folder_ / "render.wav").string()});
-    for (auto* args : {&apply, &file, &proc}) args->push_back(trellisor::kMono.lv2Uri);
-
-    ToolRun r = run(render, folder_ / "render.log");
+    // The reference: trellisor-render through the VST 2 plug-in.
+    ToolRun r = run(renderCommand(c.setting, in, folder_ / "render.wav"), folder_ / "render.log");
     ASSERT_EQ(r.status, 0) << r.output;
     const auto reference = firstChannel(folder_ / "render.wav");
     ASSERT_EQ(reference.size(), input.size());
     EXPECT_GT(signals::rms(reference, 4096, length), 0.005) << "the setting must sound";
     double peak = signals::peak(reference);
 
-    struct Tool {
-        const char* name;
-        std::vector<std::string>* args;
-    } tools[] = {{"lv2apply", &apply}, {"lv2file", &file}, {"lv2proc", &proc}};
-    for (const Tool& t : tools) {
+    for (const ToolCommand& t : toolCommands(c.setting, in, folder_, trellisor::kMono.lv2Uri, {"-c", "1:in_1"})) {
         SCOPED_TRACE(t.name);
         // lv2proc clips at full scale: it can only repeat an output inside it.
-        if (std::string(t.name) == "lv2proc" && peak >= 1.0) continue;
-        ToolRun tr = run(*t.args, folder_ / (std::string(t.name) + ".log"));
+        if (t.name == "lv2proc" && peak >= 1.0) continue;
+        ToolRun tr = run(t.args, folder_ / (t.name + ".log"));
         ASSERT_EQ(tr.status, 0) << tr.output;
-        const auto out = firstChannel(folder_ / (std::string(t.name) + ".wav"));
+        const auto out = firstChannel(folder_ / (t.name + ".wav"));
         ASSERT_EQ(out.size(), input.size()) << t.name << " writes as many frames as its input";
         const long offset = exactOffset(reference, out);
         EXPECT_GE(offset, 0) << t.name << " does not repeat trellisor-render's output bit for bit at any offset";
         // A tool either compensates the reported latency or leaves it.
         EXPECT_TRUE(offset == 0 || offset == kLatencyFrames) << t.name << " is " << offset << " samples late";
-        std::printf("%s: bit-identical to trellisor-render, %ld samples late\n", t.name, offset);
+        std::printf("%s: bit-identical to trellisor-render, %ld samples late\n", t.name.c_str(), offset);
     }
 }
 
@@ -252,19 +255,15 @@ TEST_P(Lv2StereoTools, EveryToolRendersEachChannelAsTheMonoPluginDoes) {
     pair.left.resize(length + kTail, 0.0f);
     pair.right.resize(length + kTail, 0.0f);
     const fs::path in = folder_ / "in.wav";
-    writeStereoFloatWav(in, pair.left, pair.right, c.rate);
+    writeFloatWav(in, {pair.left, pair.right}, c.rate);
 
     // The references: each channel alone through the mono VST 2 plug-in.
     std::vector<float> reference[2];
     for (int ch = 0; ch < 2; ++ch) {
         const fs::path alone = folder_ / ("channel" + std::to_string(ch) + ".wav");
         const fs::path out = folder_ / ("render" + std::to_string(ch) + ".wav");
-        writeFloatWav(alone, ch == 0 ? pair.left : pair.right, c.rate);
-        std::vector<std::string> render = {TRELLISOR_RENDER, "--quiet", "--plugin", TRELLISOR_VST2_PLUGIN};
-        for (const auto& p : trellisor::kParams)
-            render.insert(render.end(), {"--set", std::string(p.name) + "=" + text(c.setting.values[p.index])});
-        render.insert(render.end(), {alone.string(), out.string()});
-        ToolRun r = run(render, folder_ / "render.log");
+        writeFloatWav(alone, {ch == 0 ? pair.left : pair.right}, c.rate);
+        ToolRun r = run(renderCommand(c.setting, alone, out), folder_ / "render.log");
         ASSERT_EQ(r.status, 0) << r.output;
         reference[ch] = firstChannel(out);
         ASSERT_EQ(reference[ch].size(), pair.left.size());
@@ -272,29 +271,14 @@ TEST_P(Lv2StereoTools, EveryToolRendersEachChannelAsTheMonoPluginDoes) {
     ASSERT_GT(signals::rms(reference[0], 4096, length), 0.005) << "the setting must sound";
     const double peak = std::max(signals::peak(reference[0]), signals::peak(reference[1]));
 
-    std::vector<std::string> apply = {"lv2apply", "-i", in.string(), "-o", (folder_ / "lv2apply.wav").string()};
-    std::vector<std::string> file = {"lv2file", "-i", in.string(), "-o", (folder_ / "lv2file.wav").string(),
-                                     "--ignore-clipping"};
-    std::vector<std::string> proc = {"lv2proc", "-i", in.string(), "-o", (folder_ / "lv2proc.wav").string()};
-    for (const auto& p : trellisor::kParams) {
-        const std::string value = text(c.setting.ports[p.index]);
-        apply.insert(apply.end(), {"-c", std::string(p.symbol), value});
-        file.insert(file.end(), {"-p", std::string(p.symbol) + ":" + value});
-        proc.insert(proc.end(), {"-c", std::string(p.symbol) + ":" + value});
-    }
-    for (auto* args : {&apply, &file, &proc}) args->push_back(trellisor::kStereo.lv2Uri);
-    struct Tool {
-        const char* name;
-        std::vector<std::string>* args;
-    } tools[] = {{"lv2apply", &apply}, {"lv2file", &file}, {"lv2proc", &proc}};
-    for (const Tool& t : tools) {
+    for (const ToolCommand& t : toolCommands(c.setting, in, folder_, trellisor::kStereo.lv2Uri, {})) {
         SCOPED_TRACE(t.name);
-        if (std::string(t.name) == "lv2proc" && peak >= 1.0) continue;  // it clips at full scale
-        ToolRun tr = run(*t.args, folder_ / (std::string(t.name) + ".log"));
+        if (t.name == "lv2proc" && peak >= 1.0) continue;  // it clips at full scale
+        ToolRun tr = run(t.args, folder_ / (t.name + ".log"));
         ASSERT_EQ(tr.status, 0) << tr.output;
         long offsets[2];
         for (int ch = 0; ch < 2; ++ch) {
-            const auto out = channelOf(folder_ / (std::string(t.name) + ".wav"), ch);
+            const auto out = channelOf(folder_ / (t.name + ".wav"), ch);
             ASSERT_EQ(out.size(), pair.left.size()) << t.name << " writes as many frames as its input";
             offsets[ch] = exactOffset(reference[ch], out);
             EXPECT_TRUE(offsets[ch] == 0 || offsets[ch] == kLatencyFrames)
@@ -302,7 +286,8 @@ TEST_P(Lv2StereoTools, EveryToolRendersEachChannelAsTheMonoPluginDoes) {
                 << "bit for bit at the latency or at 0 (offset " << offsets[ch] << ")";
         }
         EXPECT_EQ(offsets[0], offsets[1]) << t.name << ": the channels are not in time with each other";
-        std::printf("%s: each channel bit-identical to the mono plug-in's, %ld samples late\n", t.name, offsets[0]);
+        std::printf("%s: each channel bit-identical to the mono plug-in's, %ld samples late\n", t.name.c_str(),
+                    offsets[0]);
     }
 }
 

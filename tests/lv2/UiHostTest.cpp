@@ -5,7 +5,6 @@
 // interface thread of its own. Real X input (XTest) performs the gesture
 // table; the LV2 adapter reads what reached the host: port writes and
 // touch.
-#include <dirent.h>
 #include <dlfcn.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -38,6 +37,7 @@
 #include "UiThread.h"
 #include "XTestGestures.h"
 #include "XvfbServer.h"
+#include "OpenDescriptors.h"
 
 namespace {
 
@@ -241,15 +241,6 @@ private:
     Host& host;
     testsupport::UiThread& ui;
 };
-
-int openDescriptors() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d) != nullptr) ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 // ---- fixture ------------------------------------------------------------
 
@@ -520,11 +511,11 @@ TEST_P(UiHostLife, InstantiateCleanupCyclesKeepDescriptorsAndHeap) {
     };
     for (int i = 0; i < 6; ++i) cycle(i);   // the first ones load fonts and pictures
     malloc_trim(0);
-    const int descriptorsBefore = openDescriptors();
+    const int descriptorsBefore = testsupport::openDescriptors();
     const size_t heapBefore = mallinfo2().uordblks;
     for (int i = 0; i < 60; ++i) cycle(i);
     malloc_trim(0);
-    EXPECT_EQ(openDescriptors(), descriptorsBefore) << "a cycle leaves a descriptor open";
+    EXPECT_EQ(testsupport::openDescriptors(), descriptorsBefore) << "a cycle leaves a descriptor open";
     if (!kSanitized) {
         const size_t heapAfter = mallinfo2().uordblks;
         EXPECT_LT(heapAfter, heapBefore + 64 * 1024) << "60 cycles grew the heap from " << heapBefore << " to "

@@ -7,7 +7,6 @@
 // flat file descriptors.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include "FakeHost.h"
 #include "RequiredTools.h"
 #include "XvfbServer.h"
+#include "OpenDescriptors.h"
 
 namespace {
 
@@ -37,15 +37,6 @@ using Clock = std::chrono::steady_clock;
 // audio thread, other test programs and the sanitizers share the cores, and
 // a descheduled idle may take a long while without anything being wrong.
 constexpr double kIdleHangMs = 10000.0;
-
-int openDescriptors() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d)) ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 // The host's audio thread: blocks of 512 samples of a tone, without pause.
 class AudioThread {
@@ -216,12 +207,12 @@ TEST_F(X11Faults, ThousandOpenCloseCyclesOnARealServer) {
         dispatch(effEditClose);
     };
     for (int i = 0; i < 10; ++i) cycle();
-    const int before = openDescriptors();
+    const int before = testsupport::openDescriptors();
     for (int i = 0; i < 1000; ++i) {
         cycle();
         if (HasFatalFailure()) return;
     }
-    const int after = openDescriptors();
+    const int after = testsupport::openDescriptors();
     std::printf("1000 X11 editor cycles: %d file descriptors before, %d after\n", before, after);
     EXPECT_EQ(after, before) << "display connections are left open";
 }

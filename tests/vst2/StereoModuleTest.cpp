@@ -3,7 +3,6 @@
 // mono effect's parameters, texts, channels, latency and editor; each of its
 // output channels is, to the bit, the mono effect's output for that input
 // channel alone.
-#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -17,6 +16,7 @@
 #include "SignalHelpers.h"
 #include "TrellisorParams.h"
 #include "TrellisorVariants.h"
+#include "OpenDescriptors.h"
 
 namespace {
 
@@ -139,15 +139,6 @@ TEST_F(StereoModule, IsAPluginOfItsOwnWithTheMonoEffectsRecordAndTexts) {
     EXPECT_EQ(std::memcmp(monoRect, stereoRect, sizeof(ERect)), 0);
 }
 
-size_t openDescriptors() {
-    size_t n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d) != nullptr) ++n;
-        closedir(d);
-    }
-    return n;
-}
-
 // Instances of either module made, run and closed one after another leave
 // the heap and the descriptors where they were: the stereo effect's second
 // engine and its part buffer go with it. (Under the sanitizers the heap
@@ -171,11 +162,11 @@ TEST_F(StereoModule, InstanceCyclesLeaveDescriptorsAndHeapWhereTheyWere) {
             e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
         };
         cycle();  // first-use costs of the C library are not the instance's
-        const size_t descriptors = openDescriptors();
+        const int descriptors = testsupport::openDescriptors();
         const size_t heap = mallinfo2().uordblks;
         for (int i = 0; i < 300; ++i) cycle();
         const size_t after = mallinfo2().uordblks;
-        EXPECT_EQ(openDescriptors(), descriptors) << path;
+        EXPECT_EQ(testsupport::openDescriptors(), descriptors) << path;
         // An engine is about 100 KiB: 300 leaked engines would be far beyond this.
         EXPECT_LT(after > heap ? after - heap : 0, 64u * 1024u) << path;
         dlclose(module);
