@@ -25,6 +25,7 @@ install(TARGETS Trellisor TrellisorStereo LIBRARY DESTINATION lib/vst)
 install(CODE "file(REMOVE_RECURSE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/lv2/Trellisor.lv2\")")
 install(TARGETS trellisor_lv2_dsp trellisor_lv2_ui LIBRARY DESTINATION lib/lv2/Trellisor.lv2)
 install(FILES ${TRELLISOR_LV2_FOLDER}/Trellisor.lv2/manifest.ttl ${TRELLISOR_LV2_FOLDER}/Trellisor.lv2/trellisor.ttl
+              ${TRELLISOR_LV2_FOLDER}/Trellisor.lv2/presets.ttl
         DESTINATION lib/lv2/Trellisor.lv2 PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(TARGETS trellisor-render trellisor-editor-png RUNTIME DESTINATION bin)
 

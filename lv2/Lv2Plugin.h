@@ -63,6 +63,13 @@ inline constexpr uint32_t kOut2 = 3;
 // values (trellisor::readLv2Port).
 inline constexpr uint32_t kFirstControl = 4;
 inline constexpr uint32_t kLatency = kFirstControl + kNumRealParams;
-inline constexpr uint32_t kNumPorts = kLatency + 1;
+// The host's bypass switch (lv2:enabled), after every port 1.1.0 had so that
+// none of theirs moved; optional: a host that leaves it gets the effect on.
+inline constexpr uint32_t kEnabled = kLatency + 1;
+inline constexpr uint32_t kNumPorts = kEnabled + 1;
+
+// What the enabled port's value means: above 0 on, 0 or below off (the
+// delayed input), NaN the default (on).
+constexpr bool readEnabledPort(float value) { return value != value || value > 0.0f; }
 
 }  // namespace trellisor::lv2

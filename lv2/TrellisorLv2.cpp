@@ -20,6 +20,7 @@ void TrellisorLv2::connectPort(uint32_t port, void* location) {
             latency_ = static_cast<float*>(location);
             if (latency_ != nullptr) *latency_ = static_cast<float>(kLatencyFrames);
             break;
+        case kEnabled: enabled_ = static_cast<const float*>(location); break;
         default:
             if (port >= kFirstControl && port < kLatency)
                 controls_[port - kFirstControl] = static_cast<const float*>(location);
@@ -27,7 +28,10 @@ void TrellisorLv2::connectPort(uint32_t port, void* location) {
     }
 }
 
-void TrellisorLv2::activate() { engines_.reset(); }
+void TrellisorLv2::activate() {
+    engines_.reset();
+    bypass_.reset();
+}
 
 void TrellisorLv2::run(uint32_t frames) {
     // Each port's value within its declared range, as the engine's
@@ -36,19 +40,24 @@ void TrellisorLv2::run(uint32_t frames) {
     for (int i = 0; i < kNumRealParams; ++i) {
         if (controls_[i] != nullptr) engines_.setParameter(i, readLv2Port(kParams[i], *controls_[i]));
     }
+    bypass_.setEnabled(enabled_ == nullptr || readEnabledPort(*enabled_));
     // The engines take either output null, and any output equal to an
     // input; a missing input is silence (the mono effect hears In 1 only). A
     // block of 0 frames still starts the delay line, as the first block does
-    // in every format; blocks beyond the engines' int32_t count arrive in
-    // parts.
-    constexpr uint32_t kLargestPart = 0x40000000u;
+    // in every format. The bypass keeps each part's input before the engines
+    // write over it, so a block goes through in parts of its largest.
     uint32_t done = 0;
     do {
-        const uint32_t part = frames - done < kLargestPart ? frames - done : kLargestPart;
-        engines_.processReplacing(in1_ != nullptr ? in1_ + done : nullptr, in2_ != nullptr ? in2_ + done : nullptr,
-                                  out1_ != nullptr ? out1_ + done : nullptr, out2_ != nullptr ? out2_ + done : nullptr,
-                                  static_cast<int32_t>(part));
-        done += part;
+        const uint32_t left = frames - done;
+        const auto part = static_cast<int32_t>(left < DelayedBypass::kMaxPart ? left : DelayedBypass::kMaxPart);
+        const float* in1 = in1_ != nullptr ? in1_ + done : nullptr;
+        const float* in2 = in2_ != nullptr ? in2_ + done : nullptr;
+        float* out1 = out1_ != nullptr ? out1_ + done : nullptr;
+        float* out2 = out2_ != nullptr ? out2_ + done : nullptr;
+        bypass_.capture(in1, in2, part);
+        engines_.processReplacing(in1, in2, out1, out2, part);
+        bypass_.mix(out1, out2, part);
+        done += static_cast<uint32_t>(part);
     } while (done < frames);
     if (latency_ != nullptr) *latency_ = static_cast<float>(kLatencyFrames);
 }

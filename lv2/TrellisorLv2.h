@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "DelayedBypass.h"
 #include "EngineChannels.h"
 #include "Lv2Plugin.h"
 
@@ -30,17 +31,21 @@ public:
     // Reads the controls once, each within its port's range (readLv2Port:
     // clamped, NaN the default, a list's whole number its point's normalised
     // value), runs `frames` samples (in place or not) and writes the latency.
+    // The enabled port switches between the rebuilt sound and the input
+    // delayed by the latency (DelayedBypass); the engines run either way.
     void run(uint32_t frames);
 
 private:
     static_assert(kLatencyFrames == EngineCore::kLatency, "the latency the plug-in reports is the engine's");
     EngineChannels engines_;
+    DelayedBypass bypass_;
     const float* in1_ = nullptr;
     const float* in2_ = nullptr;  // heard by the stereo plug-in only
     float* out1_ = nullptr;
     float* out2_ = nullptr;
     const float* controls_[kNumRealParams] = {};
     float* latency_ = nullptr;
+    const float* enabled_ = nullptr;
 };
 
 }  // namespace trellisor::lv2

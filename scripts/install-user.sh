@@ -13,9 +13,10 @@ build=${1:-build}
 # The VST 2 modules: the mono effect and the stereo one.
 plugins="Trellisor.so TrellisorStereo.so"
 bundle="$build/lv2/Trellisor.lv2"
-# The bundle: the plug-in's module, its editor's module and their Turtle.
+# The bundle: the plug-in's module, its editor's module, their Turtle and the
+# factory presets.
 modules="trellisor.so trellisor_ui.so"
-turtle="manifest.ttl trellisor.ttl"
+turtle="manifest.ttl trellisor.ttl presets.ttl"
 for built in $(for f in $plugins; do echo "$build/$f"; done) $(for f in $modules $turtle; do echo "$bundle/$f"; done); do
   if [ ! -f "$built" ]; then
     echo "install-user: $built is not built (cmake --build $build)" >&2

@@ -1,13 +1,15 @@
 // Writes the bundle's Turtle from the parameter table, the variant table,
-// the plug-ins' port layout and the project's version: manifest.ttl and the
-// plug-ins' file, which describes both plug-ins and their one UI.
+// the preset table, the plug-ins' port layout and the project's version:
+// manifest.ttl, the plug-ins' file, which describes both plug-ins and their
+// one UI, and presets.ttl, the factory presets both plug-ins list.
 //   trellisor-lv2-turtle BUNDLE_FOLDER
 // Run by the build; the files are never written by hand. The vocabulary's
 // URIs come from lv2-dev's headers (lv2/core, port-groups, port-props,
-// units, ui, options, urid).
+// presets, units, ui, options, urid).
 #include <lv2/core/lv2.h>
 #include <lv2/port-groups/port-groups.h>
 #include <lv2/port-props/port-props.h>
+#include <lv2/presets/presets.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/units/units.h>
@@ -20,8 +22,10 @@
 #include <string>
 #include <string_view>
 
+#include "DelayedBypass.h"
 #include "Lv2Plugin.h"
 #include "TrellisorParams.h"
+#include "TrellisorPresets.h"
 
 namespace {
 
@@ -52,9 +56,20 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
+constexpr std::string_view kPresetTurtle = "presets.ttl";
+
+// "lv2:appliesTo <mono>, <stereo>": every preset suits both plug-ins.
+std::string appliesToEveryPlugin() {
+    std::string out = "lv2:appliesTo ";
+    for (const trellisor::Variant* v : trellisor::kVariants)
+        out += std::string(v == trellisor::kVariants[0] ? "" : ", ") + "<" + v->lv2Uri + ">";
+    return out;
+}
+
 std::string manifest() {
     std::ostringstream t;
     t << "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
+      << "@prefix pset: <" LV2_PRESETS_PREFIX "> .\n"
       << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
       << "@prefix ui: <" LV2_UI_PREFIX "> .\n\n";
     for (const trellisor::Variant* v : trellisor::kVariants) {
@@ -67,6 +82,37 @@ std::string manifest() {
       << "    a ui:X11UI ;\n"
       << "    ui:binary <" << kUiBinary << "> ;\n"
       << "    rdfs:seeAlso <" << kPluginTurtle << "> .\n";
+    for (const trellisor::Preset& preset : trellisor::kPresets) {
+        t << "\n<" << trellisor::presetUri(preset) << ">\n"
+          << "    a pset:Preset ;\n"
+          << "    " << appliesToEveryPlugin() << " ;\n"
+          << "    rdfs:seeAlso <" << kPresetTurtle << "> .\n";
+    }
+    return t.str();
+}
+
+// Each preset sets the seven controls, never the enabled port: choosing a
+// sound does not switch the effect on or off.
+std::string presets() {
+    std::ostringstream t;
+    t << "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
+      << "@prefix pset: <" LV2_PRESETS_PREFIX "> .\n"
+      << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+    for (const trellisor::Preset& preset : trellisor::kPresets) {
+        t << "\n<" << trellisor::presetUri(preset) << ">\n"
+          << "    a pset:Preset ;\n"
+          << "    " << appliesToEveryPlugin() << " ;\n"
+          << "    rdfs:label " << quoted(preset.name) << " ;\n"
+          << "    rdfs:comment " << quoted(preset.description) << " ;\n"
+          << "    lv2:port";
+        for (const auto& p : trellisor::kParams) {
+            t << (p.index == 0 ? " [\n" : " , [\n")
+              << "        lv2:symbol " << quoted(p.symbol) << " ;\n"
+              << "        pset:value " << portNumber(p, preset.ports[p.index]) << "\n"
+              << "    ]";
+        }
+        t << " .\n";
+    }
     return t.str();
 }
 
@@ -121,8 +167,8 @@ void audioPorts(std::ostringstream& t, const trellisor::Variant& v) {
     if (v.engines == 1) {
         audioPort(t, kIn1, true, "in_1", "In 1", false, "The input the effect listens to", false);
         audioPort(t, kIn2, true, "in_2", "In 2", true,
-                  "Not heard: the right of the stereo pair, which hosts may connect or leave; the effect rebuilds "
-                  "In 1 only",
+                  "The right of the stereo pair, which hosts may connect or leave: the effect rebuilds In 1 only; "
+                  "bypassed, Out 2 is In 2 delayed (In 1 when In 2 is left)",
                   true);
         audioPort(t, kOut1, false, "out_1", "Out 1", false, "The rebuilt sound, " + late + "the input", false);
         audioPort(t, kOut2, false, "out_2", "Out 2", true, "The same signal as Out 1", false);
@@ -164,6 +210,20 @@ void plugin(std::ostringstream& t, const trellisor::Variant& v) {
       << "        lv2:minimum 0 ;\n"
       << "        lv2:maximum " << kLatencyFrames << " ;\n"
       << "        rdfs:comment \"How late the output is: always " << kLatencyFrames << " samples\"\n"
+      << "    ] ,\n"
+      << "    [\n"
+      << "        a lv2:InputPort, lv2:ControlPort ;\n"
+      << "        lv2:index " << kEnabled << " ;\n"
+      << "        lv2:symbol \"enabled\" ;\n"
+      << "        lv2:name \"Enabled\" ;\n"
+      << "        lv2:designation lv2:enabled ;\n"
+      << "        lv2:portProperty lv2:toggled, lv2:connectionOptional ;\n"
+      << "        lv2:default 1 ;\n"
+      << "        lv2:minimum 0 ;\n"
+      << "        lv2:maximum 1 ;\n"
+      << "        rdfs:comment \"Off: the input as it came, " << kLatencyFrames
+      << " samples late like the rebuilt sound, so the track keeps its time; each switch fades over "
+      << DelayedBypass::kFadeFrames << " samples\"\n"
       << "    ] .\n";
 }
 
@@ -224,5 +284,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    return write(folder + "manifest.ttl", manifest()) && write(folder + std::string(kPluginTurtle), plugins()) ? 0 : 1;
+    return write(folder + "manifest.ttl", manifest()) && write(folder + std::string(kPluginTurtle), plugins()) &&
+                   write(folder + std::string(kPresetTurtle), presets())
+               ? 0
+               : 1;
 }

@@ -217,7 +217,7 @@ Render make(const Config& c) {
         for (const std::string& a : rendererArgs) stamp += a + " ";
     stamp += "\n";
     if (c.lv2) {
-        for (const char* f : {"trellisor.so", "manifest.ttl", "trellisor.ttl"})
+        for (const char* f : {"trellisor.so", "manifest.ttl", "trellisor.ttl", "presets.ttl"})
             stamp += fileStamp(std::string(DAW_LV2_BUNDLE) + "/" + f) + "\n";
         for (const std::string& a : lv2Args) stamp += a + " ";
         stamp += "\n";
@@ -318,7 +318,7 @@ JobRender makeJob(const Job& j) {
                         fileStamp(fs::path(DAW_ARDOUR_RENDER).parent_path() / "render-session.lua") + "\n";
     if (j.probe) stamp += fileStamp(DAW_PROBE) + "\n";
     if (fs::is_directory(j.plugin)) {
-        for (const char* f : {"trellisor.so", "manifest.ttl", "trellisor.ttl"})
+        for (const char* f : {"trellisor.so", "manifest.ttl", "trellisor.ttl", "presets.ttl"})
             stamp += fileStamp(j.plugin + "/" + f) + "\n";
     } else {
         stamp += fileStamp(j.plugin) + "\n";

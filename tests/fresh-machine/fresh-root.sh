@@ -261,7 +261,7 @@ fi
 tail -n 12 "$logs/run.log"
 say "./scripts/run.sh passed in $((SECONDS - start)) s"
 
-for f in .vst/Trellisor.so .vst/TrellisorStereo.so .lv2/Trellisor.lv2 .lv2/Trellisor.lv2/manifest.ttl .lv2/Trellisor.lv2/trellisor.ttl \
+for f in .vst/Trellisor.so .vst/TrellisorStereo.so .lv2/Trellisor.lv2 .lv2/Trellisor.lv2/manifest.ttl .lv2/Trellisor.lv2/trellisor.ttl .lv2/Trellisor.lv2/presets.ttl \
          .lv2/Trellisor.lv2/trellisor.so .lv2/Trellisor.lv2/trellisor_ui.so; do
   owner=$(as_root main stat -c %U "/home/newcomer/$f") || fail "~/$f is missing"
   [ "$owner" = newcomer ] || fail "~/$f belongs to '$owner', not to the user"
@@ -298,7 +298,7 @@ as_user main newcomer "cd trellisor && ./scripts/install-deps.sh --package && cm
 say "build/$deb built in the main job's root in $((SECONDS - start)) s"
 as_user main newcomer "cd trellisor && sudo cmake --install build --prefix /usr/local" >"$logs/prefix.log" 2>&1 ||
   { cat "$logs/prefix.log" >&2; fail "sudo cmake --install build --prefix /usr/local failed after the main job"; }
-for f in lib/vst/Trellisor.so lib/vst/TrellisorStereo.so lib/lv2/Trellisor.lv2/manifest.ttl lib/lv2/Trellisor.lv2/trellisor.ttl \
+for f in lib/vst/Trellisor.so lib/vst/TrellisorStereo.so lib/lv2/Trellisor.lv2/manifest.ttl lib/lv2/Trellisor.lv2/trellisor.ttl lib/lv2/Trellisor.lv2/presets.ttl \
          lib/lv2/Trellisor.lv2/trellisor.so lib/lv2/Trellisor.lv2/trellisor_ui.so bin/trellisor-render \
          bin/trellisor-editor-png; do
   [ -f "$roots/main/usr/local/$f" ] || fail "the prefix install put no /usr/local/$f"

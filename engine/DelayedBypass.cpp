@@ -1,0 +1,57 @@
+#include "DelayedBypass.h"
+
+#include <algorithm>
+
+void DelayedBypass::reset() {
+    line0_.fill(0.0f);
+    line1_.fill(0.0f);
+    write_ = 0;
+    partStart_ = 0;
+    settled_ = false;
+}
+
+void DelayedBypass::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (!settled_) {
+        position_ = enabled ? kFadeFrames : 0;
+        settled_ = true;
+    }
+}
+
+void DelayedBypass::capture(const float* in0, const float* in1, int32_t n) {
+    partStart_ = write_;
+    if (in1 == nullptr) in1 = in0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t at = (write_ + i) & (kLine - 1);
+        line0_[at] = in0 != nullptr ? in0[i] : 0.0f;
+        line1_[at] = in1 != nullptr ? in1[i] : 0.0f;
+    }
+    write_ = (write_ + n) & (kLine - 1);
+}
+
+void DelayedBypass::mix(float* out0, float* out1, int32_t n) {
+    const int32_t target = enabled_ ? kFadeFrames : 0;
+    const int32_t start = position_;
+    if (out0 != nullptr) mixChannel(out0, line0_.data(), n, start, target);
+    if (out1 != nullptr) mixChannel(out1, line1_.data(), n, start, target);
+    const int32_t moved = std::min(n, start > target ? start - target : target - start);
+    position_ = start + (target > start ? moved : -moved);
+}
+
+// Sample i first steps the fade one frame towards the target, then sounds
+// at the new position: a switch reaches its end in kFadeFrames samples.
+void DelayedBypass::mixChannel(float* out, const float* line, int32_t n, int32_t start, int32_t target) const {
+    const int32_t delayed = partStart_ + kLine - kDelay;
+    int32_t position = start;
+    int32_t i = 0;
+    for (; i < n && position != target; ++i) {
+        position += target > position ? 1 : -1;
+        const float dry = line[(delayed + i) & (kLine - 1)];
+        const float wet = out[i];
+        const float gain = static_cast<float>(position) / static_cast<float>(kFadeFrames);
+        out[i] = wet * gain + dry * (1.0f - gain);
+    }
+    if (target == 0) {
+        for (; i < n; ++i) out[i] = line[(delayed + i) & (kLine - 1)];
+    }
+}
