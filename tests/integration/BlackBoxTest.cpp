@@ -153,7 +153,7 @@ TEST_F(BlackBoxTest, IdentityAndParameterTextsThroughTheDispatcher) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(text(r, kEffGetVendorString), expected::kVendor);
     EXPECT_EQ(text(r, kEffGetProductString), expected::kProduct);
-    EXPECT_EQ(dispatch(r, kEffGetVendorVersion), 110);
+    EXPECT_EQ(dispatch(r, kEffGetVendorVersion), 120);
     // The one source of the version is project(VERSION): one digit per part.
     EXPECT_EQ(dispatch(r, kEffGetVendorVersion),
               TRELLISOR_VERSION_MAJOR * 100 + TRELLISOR_VERSION_MINOR * 10 + TRELLISOR_VERSION_PATCH);

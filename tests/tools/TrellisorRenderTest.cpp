@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "TrellisorPresets.h"
 
 namespace {
 
@@ -98,11 +100,79 @@ TEST_F(TrellisorRender, ListParamsShowsTheEffectsTexts) {
     EXPECT_EQ(lines(run.out), 10u) << run.out;  // heading and nine parameters
 }
 
+// Every preset, named in another letter case, renders what its listed
+// values render when each is given to --set (the two paths from the table:
+// the preset's LV2 port values through the one conversion, and what
+// --list-presets prints for users to vary), and a --set after it changes
+// that one value.
+TEST_F(TrellisorRender, EveryPresetRendersItsListedValues) {
+    RenderRun listed = render(withPlugin(kTrellisor, {"--list-presets"}));
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    std::istringstream text(listed.out);
+    std::string heading, settings;
+    for (const trellisor::Preset& preset : trellisor::kPresets) {
+        ASSERT_TRUE(std::getline(text, heading) && std::getline(text, settings)) << listed.out;
+        EXPECT_EQ(heading, std::string(preset.name) + std::string(10 - preset.name.size() + 1, ' ') +
+                               std::string(preset.description));
+        // "FreqNudge=0.5, ..., Type=0.75 (Square), ...": each NAME=VALUE as --set takes it.
+        std::vector<std::string> args = {"--quiet"};
+        std::istringstream items(settings);
+        std::string item;
+        while (std::getline(items, item, ',')) {
+            item = item.substr(item.find_first_not_of(' '));
+            if (const size_t bracket = item.find(" ("); bracket != std::string::npos) item.resize(bracket);
+            args.insert(args.end(), {"--set", item});
+        }
+        ASSERT_EQ(args.size(), 1u + 2u * kNumRealParams) << settings;
+        std::string upper(preset.name);
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        args.push_back("by-set.wav");
+        ASSERT_EQ(render(withPlugin(kTrellisor, args)).exitCode, 0);
+        RenderRun byName = render(withPlugin(kTrellisor, {"--quiet", "--preset", upper, "by-name.wav"}));
+        ASSERT_EQ(byName.exitCode, 0) << byName.err;
+        const Audio a = readAudio(path("by-set.wav")), b = readAudio(path("by-name.wav"));
+        EXPECT_GT(signals::rms(b.channel(0)), 1e-3) << preset.name << " is silent";
+        EXPECT_TRUE(a.samples == b.samples) << preset.name << ": --preset and its listed values differ";
+
+        args.pop_back();
+        args.insert(args.end(), {"--set", "regen=0.1", "by-set-varied.wav"});
+        ASSERT_EQ(render(withPlugin(kTrellisor, args)).exitCode, 0);
+        ASSERT_EQ(render(withPlugin(kTrellisor, {"--quiet", "--set", "regen=0.1", "--preset", upper, "varied.wav"}))
+                      .exitCode,
+                  0);
+        const Audio c = readAudio(path("by-set-varied.wav")), d = readAudio(path("varied.wav"));
+        EXPECT_TRUE(c.samples == d.samples) << preset.name << ": --set regen=0.1 did not change the preset's Regen";
+        EXPECT_FALSE(b.samples == d.samples) << preset.name << ": --set regen=0.1 changed nothing";
+    }
+    EXPECT_FALSE(std::getline(text, heading)) << "more listed than the presets: " << heading;
+}
+
+// A preset that is not there, or another plug-in than Trellisor's, is a
+// command-line error naming what would do.
+TEST_F(TrellisorRender, PresetsAreRefusedWithTheNamesThatExist) {
+    RenderRun unknown = render(withPlugin(kTrellisor, {"--preset", "Glasss", "out.wav"}));
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("no preset is called 'Glasss'"), std::string::npos) << unknown.err;
+    for (const trellisor::Preset& preset : trellisor::kPresets)
+        EXPECT_NE(unknown.err.find(std::string(preset.name)), std::string::npos) << unknown.err;
+    EXPECT_FALSE(std::filesystem::exists(path("out.wav")));
+
+    RenderRun other = render(withPlugin(fixture("delay"), {"--preset", std::string(trellisor::kPresets[0].name),
+                                                           "out.wav"}));
+    EXPECT_EQ(other.exitCode, 2);
+    EXPECT_NE(other.err.find("sets Trellisor's parameters"), std::string::npos) << other.err;
+    EXPECT_FALSE(std::filesystem::exists(path("out.wav")));
+
+    RenderRun stereo = render({"--stereo", "--quiet", "--preset", std::string(trellisor::kPresets[0].name),
+                               "stereo.wav"});
+    EXPECT_EQ(stereo.exitCode, 0) << stereo.err;
+}
+
 TEST_F(TrellisorRender, DefaultPluginIsTheOneBuiltBesideTheProgram) {
     RenderRun run = render({"--info"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* expected : {"Trellisor.so\n", "vendor:         Kestova Software, Halvoren",
-                                 "product:        Trellisor VST", "vendor version: 110",
+                                 "product:        Trellisor VST", "vendor version: 120",
                                  "unique id:      'KSV0' (1263752752, 0x4B535630)", "inputs:         2",
                                  "outputs:        2", "latency:        1024 samples"}) {
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;

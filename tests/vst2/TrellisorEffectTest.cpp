@@ -168,7 +168,7 @@ TEST(Identity, VendorProductVersion) {
     expectText(v, "Kestova Software, Halvoren");
     EXPECT_TRUE(fx->getProductString(p.data()));
     expectText(p, "Trellisor VST");
-    EXPECT_EQ(fx->getVendorVersion(), 110);
+    EXPECT_EQ(fx->getVendorVersion(), 120);
 }
 
 TEST(Identity, RecordSettingsFromTheConstructor) {

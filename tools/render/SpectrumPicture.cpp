@@ -77,24 +77,24 @@ Rgb Spectrogram::colour(double db) {
 
 int Spectrogram::plotLeft() { return kLeft; }
 
-int Spectrogram::plotTop(size_t panel) {
-    return kTop + static_cast<int>(panel) * (kTitleHeight + kPlotHeight + kAxisHeight) + kTitleHeight;
+int Spectrogram::plotTop(size_t panel, PlotSize plot) {
+    return kTop + static_cast<int>(panel) * (kTitleHeight + plot.height + kAxisHeight) + kTitleHeight;
 }
 
 double Spectrogram::lowHz(double sampleRate) { return std::min(kLowHz, sampleRate / 20.0); }
 
-int Spectrogram::rowOf(double hz, double sampleRate) {
+int Spectrogram::rowOf(double hz, double sampleRate, PlotSize plot) {
     const double low = lowHz(sampleRate), high = sampleRate / 2.0;
-    return static_cast<int>(std::lround(kPlotHeight * (1.0 - std::log(hz / low) / std::log(high / low))));
+    return static_cast<int>(std::lround(plot.height * (1.0 - std::log(hz / low) / std::log(high / low))));
 }
 
-int Spectrogram::columnOf(double seconds, double duration) {
-    return static_cast<int>(std::lround(seconds / duration * kPlotWidth));
+int Spectrogram::columnOf(double seconds, double duration, PlotSize plot) {
+    return static_cast<int>(std::lround(seconds / duration * plot.width));
 }
 
-Image Spectrogram::draw(const std::vector<Panel>& panels, double sampleRate) {
-    const int panelHeight = kTitleHeight + kPlotHeight + kAxisHeight;
-    const int width = kLeft + kPlotWidth + kLegendGap + kLegendWidth + kRight;
+Image Spectrogram::draw(const std::vector<Panel>& panels, double sampleRate, PlotSize plot) {
+    const int panelHeight = kTitleHeight + plot.height + kAxisHeight;
+    const int width = kLeft + plot.width + kLegendGap + kLegendWidth + kRight;
     const int height = kTop + panelHeight * static_cast<int>(panels.size()) + 4;
     Image image(width, height, kBackground);
 
@@ -114,7 +114,7 @@ Image Spectrogram::draw(const std::vector<Panel>& panels, double sampleRate) {
     }
     // Frequency at the edge between rows (row y spans edges y and y + 1).
     auto rowFrequency = [&](double y) {
-        return low * std::pow(highHz / low, (kPlotHeight - y) / kPlotHeight);
+        return low * std::pow(highHz / low, (plot.height - y) / plot.height);
     };
     std::vector<double> levels(kFftSize / 2 + 1);
 
@@ -124,15 +124,15 @@ Image Spectrogram::draw(const std::vector<Panel>& panels, double sampleRate) {
 
     for (size_t p = 0; p < panels.size(); ++p) {
         const Panel& panel = panels[p];
-        const int plotTop = Spectrogram::plotTop(p);
+        const int plotTop = Spectrogram::plotTop(p, plot);
         const int top = plotTop - kTitleHeight;
-        int titleScale = BitmapFont::width(panel.title, 2) <= kPlotWidth + kRight ? 2 : 1;
+        int titleScale = BitmapFont::width(panel.title, 2) <= plot.width + kRight ? 2 : 1;
         image.text(kLeft, top + 6, panel.title, kInk, titleScale);
 
-        for (int x = 0; x < kPlotWidth; ++x) {
-            long centre = std::lround((x + 0.5) / kPlotWidth * duration * sampleRate);
+        for (int x = 0; x < plot.width; ++x) {
+            long centre = std::lround((x + 0.5) / plot.width * duration * sampleRate);
             analyse(*panel.samples, centre, fft, window, windowSum, levels);
-            for (int y = 0; y < kPlotHeight; ++y) {
+            for (int y = 0; y < plot.height; ++y) {
                 double fTop = rowFrequency(y), fBottom = rowFrequency(y + 1);
                 long k0 = static_cast<long>(std::ceil(fBottom / binHz));
                 long k1 = static_cast<long>(std::floor(fTop / binHz));
@@ -157,30 +157,30 @@ Image Spectrogram::draw(const std::vector<Panel>& panels, double sampleRate) {
             for (double m : {1.0, 2.0, 5.0}) {
                 double hz = decade * m;
                 if (hz < low || hz > highHz) continue;
-                int y = plotTop + rowOf(hz, sampleRate);
+                int y = plotTop + rowOf(hz, sampleRate, plot);
                 image.fill(kLeft - 4, y, 4, 1, kInk);
                 std::string label = hzLabel(hz);
                 image.text(kLeft - 6 - BitmapFont::width(label), y - 3, label, kInk);
             }
         }
         // Time axis.
-        const int axisY = plotTop + kPlotHeight;
+        const int axisY = plotTop + plot.height;
         for (double t = 0.0; t <= duration + 1e-9; t += step) {
-            int x = kLeft + columnOf(t, duration);
+            int x = kLeft + columnOf(t, duration, plot);
             image.fill(x, axisY, 1, 4, kInk);
             std::string label = formatNumber(t);
             image.text(x - BitmapFont::width(label) / 2, axisY + 6, label, kInk);
         }
-        image.text(kLeft + kPlotWidth - BitmapFont::width("time (s)"), axisY + 16, "time (s)", kDim);
+        image.text(kLeft + plot.width - BitmapFont::width("time (s)"), axisY + 16, "time (s)", kDim);
 
         // Colour legend beside the plot.
-        const int legendX = kLeft + kPlotWidth + kLegendGap;
-        for (int y = 0; y < kPlotHeight; ++y) {
-            double db = kFloorDb * static_cast<double>(y) / (kPlotHeight - 1);
+        const int legendX = kLeft + plot.width + kLegendGap;
+        for (int y = 0; y < plot.height; ++y) {
+            double db = kFloorDb * static_cast<double>(y) / (plot.height - 1);
             image.fill(legendX, plotTop + y, kLegendWidth, 1, colour(db));
         }
         for (double db = 0.0; db >= kFloorDb; db -= 20.0) {
-            int y = plotTop + static_cast<int>(std::lround(db / kFloorDb * (kPlotHeight - 1)));
+            int y = plotTop + static_cast<int>(std::lround(db / kFloorDb * (plot.height - 1)));
             image.fill(legendX + kLegendWidth, y, 3, 1, kInk);
             image.text(legendX + kLegendWidth + 5, y - 3, formatNumber(db), kInk);
         }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "RenderError.h"
 #include "Renderer.h"
 #include "SpectrumPicture.h"
+#include "TrellisorPresets.h"
 #include "TrellisorVariants.h"
 #include "VstHost.h"
 
@@ -122,10 +124,48 @@ std::string pluginName(VstHost& host) {
     return name;
 }
 
+// What a list's or toggle's value of a preset shows: the point's name, on or
+// off; nothing for a slider, whose number says it all.
+std::string presetLabel(const trellisor::Preset& preset, const trellisor::ParamInfo& p) {
+    const float v = preset.ports[p.index];
+    if (p.kind == trellisor::ParamKind::kToggle) return v > 0.0f ? " (on)" : " (off)";
+    for (const trellisor::ScalePoint& point : p.points)
+        if (point.portValue == v) return " (" + std::string(point.label) + ")";
+    return "";
+}
+
+std::string presetNames() {
+    std::string names;
+    for (const trellisor::Preset& preset : trellisor::kPresets)
+        names += (names.empty() ? "" : ", ") + std::string(preset.name);
+    return names;
+}
+
+// --list-presets: each preset's name and line, then its settings as
+// NAME=VALUE in the renderer's own units, what --set takes (a list's point
+// and a toggle's state named beside it), so that a listed preset can be
+// varied by hand.
+void printPresets() {
+    for (const trellisor::Preset& preset : trellisor::kPresets) {
+        std::printf("%-10s %s\n", std::string(preset.name).c_str(), std::string(preset.description).c_str());
+        std::string line;
+        for (const trellisor::ParamInfo& p : trellisor::kParams) {
+            // The shortest text that reads back as exactly this float.
+            char value[32];
+            const auto written = std::to_chars(value, value + sizeof value, trellisor::presetValue(preset, p.index));
+            line += (line.empty() ? "" : ", ") + std::string(p.name) + "=" + std::string(value, written.ptr) +
+                    presetLabel(preset, p);
+        }
+        std::printf("%-10s %s\n", "", line.c_str());
+    }
+}
+
 struct Options {
     std::vector<std::string> files;
     std::string plugin;
     bool stereo = false;
+    std::string preset;
+    bool listPresets = false;
     std::vector<std::string> sets;
     bool listParams = false;
     bool info = false;
@@ -139,6 +179,10 @@ struct Options {
 };
 
 int run(const Options& options) {
+    if (options.listPresets) {
+        printPresets();
+        return kExitOk;
+    }
     const bool inspectOnly = options.info || options.listParams;
     std::string inputPath, outputPath;
     if (options.files.size() > 2) {
@@ -157,6 +201,14 @@ int run(const Options& options) {
     if (options.stereo && !options.plugin.empty()) {
         throw RenderError(kExitUsage, "--stereo and --plugin both choose the plug-in: give one (--stereo looks for " +
                                           std::string(trellisor::kStereo.vst2File) + ")");
+    }
+    const trellisor::Preset* preset = nullptr;
+    if (!options.preset.empty()) {
+        preset = trellisor::findPreset(options.preset);
+        if (preset == nullptr) {
+            throw RenderError(kExitUsage, "no preset is called '" + options.preset + "'; the presets are " +
+                                              presetNames() + " (--list-presets shows them)");
+        }
     }
     std::vector<ParameterAssignment> assignments;
     for (const std::string& request : options.sets) assignments.push_back(ParameterAssignment::parse(request));
@@ -194,7 +246,23 @@ int run(const Options& options) {
     std::vector<std::pair<int32_t, float>> resolved;
     for (const ParameterAssignment& a : assignments) resolved.emplace_back(a.resolve(names), a.value());
 
+    if (preset != nullptr) {
+        // The preset's values are Trellisor's parameters by index: another
+        // plug-in's would mean something else.
+        bool trellisor = false;
+        for (const trellisor::Variant* v : trellisor::kVariants)
+            trellisor = trellisor || host.effect()->uniqueID == v->vst2UniqueId;
+        if (!trellisor || host.numParams() < kNumRealParams) {
+            throw RenderError(kExitUsage, "--preset " + std::string(preset->name) + " sets Trellisor's parameters, and " +
+                                              host.path() + " is another plug-in (ID '" +
+                                              fourCharacters(host.effect()->uniqueID) + "')");
+        }
+    }
+
     host.prepare(inspectOnly ? 44100.0 : input.sampleRate, options.block);
+    // The preset first; --set then changes single values of it.
+    if (preset != nullptr)
+        for (int i = 0; i < kNumRealParams; ++i) host.setParameter(i, trellisor::presetValue(*preset, i));
     for (const auto& [index, value] : resolved) host.setParameter(index, value);
 
     if (inspectOnly) {
@@ -250,7 +318,7 @@ int run(const Options& options) {
             for (const auto& channel : input.channels) sum += channel[i];
             inputMix[i] = static_cast<float>(sum / static_cast<double>(input.channels.size()));
         }
-        std::string settingsText;
+        std::string settingsText = preset != nullptr ? "preset " + std::string(preset->name) : "";
         for (const ParameterAssignment& a : assignments) {
             char value[32];
             std::snprintf(value, sizeof value, "%g", static_cast<double>(a.value()));
@@ -311,8 +379,17 @@ int main(int argc, char** argv) {
     app.add_flag("--stereo", options.stereo,
                  "render through Trellisor Stereo (TrellisorStereo.so, looked for where Trellisor.so is), which "
                  "rebuilds each channel of a stereo input on its own; Trellisor rebuilds the first channel only");
+    app.add_option("--preset", options.preset,
+                   "start from a factory preset (NAME case-insensitive; --list-presets names them); --set "
+                   "changes single values of it")
+        ->type_name("NAME");
+    app.add_flag("--list-presets", options.listPresets,
+                 "print every factory preset: its name, what it does, and its values as --set takes them "
+                 "(normalised, a list's point and a toggle's state named beside), then exit");
     app.add_option("--set", options.sets, "set a parameter before processing: NAME=VALUE or INDEX=VALUE, "
-                                          "VALUE normalised 0-1, NAME case-insensitive; repeatable")
+                                          "VALUE normalised 0-1 (whatever the control shows: Type Saw is 0.5, "
+                                          "FFT Size 512 is 0.5), NAME case-insensitive; repeatable, applied after "
+                                          "--preset")
         ->allow_extra_args(false)
         ->type_name("NAME=VALUE");
     app.add_flag("--list-params", options.listParams, "print index, name, label, value and display text of every parameter, then exit");
@@ -335,6 +412,7 @@ int main(int argc, char** argv) {
                "  trellisor-render demo-out.wav\n"
                "  trellisor-render --set regen=0.5 --set type=0.75 --spectrogram voice.png voice.wav voice-out.flac\n"
                "  trellisor-render --stereo drums.wav drums-out.wav\n"
+               "  trellisor-render --preset glass --set regen=0.5 voice.wav voice-glass.wav\n"
                "  trellisor-render --plugin /usr/lib/vst/ZamDelay-vst.so --list-params\n"
                "Without --plugin the first Trellisor.so found is loaded: beside this program, in P/lib/vst\n"
                "when this program is P/bin/trellisor-render, in the folders of LXVST_PATH and VST_PATH,\n"
