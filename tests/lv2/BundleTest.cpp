@@ -2,22 +2,26 @@
 // with LV2_PATH naming the build's bundle folder alone, for each of its two
 // plug-ins (the mono effect and the stereo one): identity, version, the UI,
 // the stereo port groups, and every control port as hosts show and store it
-// (names, ranges, lists of whole numbers, units), pinned as released.
+// (names, ranges, lists of whole numbers, units), pinned as released; the
+// bypass port; the factory presets, each with the preset table's values.
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/core/lv2.h>
 #include <lv2/port-groups/port-groups.h>
 #include <lv2/port-props/port-props.h>
+#include <lv2/presets/presets.h>
 #include <lv2/units/units.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Lv2Plugin.h"
 #include "TrellisorParams.h"
+#include "TrellisorPresets.h"
 
 namespace {
 
@@ -274,6 +278,71 @@ TEST_P(Lv2Bundle, LatencyPortReportsFramesOffTheGui) {
     ASSERT_NE(unit, nullptr);
     EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get_first(unit)), LV2_UNITS__frame);
     lilv_nodes_free(unit);
+}
+
+// The host's bypass switch: found by its designation, after every port
+// 1.1.0 had, optional, on by default.
+TEST_P(Lv2Bundle, EnabledPortIsTheHostsBypassSwitch) {
+    const LilvPort* enabled =
+        lilv_plugin_get_port_by_designation(plugin_, node(LV2_CORE__InputPort), node(LV2_CORE__enabled));
+    ASSERT_NE(enabled, nullptr);
+    EXPECT_EQ(lilv_port_get_index(plugin_, enabled), kEnabled);
+    EXPECT_EQ(kEnabled, kLatency + 1);
+    EXPECT_EQ(symbol(kEnabled), "enabled");
+    EXPECT_EQ(name(kEnabled), "Enabled");
+    EXPECT_TRUE(is(kEnabled, LV2_CORE__ControlPort));
+    EXPECT_TRUE(has(kEnabled, LV2_CORE__toggled));
+    EXPECT_TRUE(has(kEnabled, LV2_CORE__connectionOptional));
+    LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+    lilv_port_get_range(plugin_, port(kEnabled), &def, &min, &max);
+    ASSERT_TRUE(def != nullptr && min != nullptr && max != nullptr);
+    EXPECT_EQ(lilv_node_as_float(def), 1.0f);
+    EXPECT_EQ(lilv_node_as_float(min), 0.0f);
+    EXPECT_EQ(lilv_node_as_float(max), 1.0f);
+    lilv_node_free(def);
+    lilv_node_free(min);
+    lilv_node_free(max);
+}
+
+// Every preset of the table, and no other, is listed for the plug-in, with
+// its label, its line and each of the seven controls at the table's value
+// (exactly, as the float the port takes); none sets the bypass switch.
+TEST_P(Lv2Bundle, ListsEveryFactoryPresetWithTheTablesValues) {
+    LilvNodes* related = lilv_plugin_get_related(plugin_, node(LV2_PRESETS__Preset));
+    ASSERT_NE(related, nullptr);
+    std::vector<std::string> listed;
+    LILV_FOREACH(nodes, i, related) listed.push_back(lilv_node_as_uri(lilv_nodes_get(related, i)));
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> expected;
+    for (const trellisor::Preset& preset : trellisor::kPresets) expected.push_back(trellisor::presetUri(preset));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+
+    for (const trellisor::Preset& preset : trellisor::kPresets) {
+        const std::string uri = trellisor::presetUri(preset);
+        const LilvNode* subject = node(uri.c_str());
+        lilv_world_load_resource(world_, subject);
+        EXPECT_EQ(objects(uri.c_str(), "http://www.w3.org/2000/01/rdf-schema#label"),
+                  std::vector<std::string>{std::string(preset.name)});
+        EXPECT_EQ(objects(uri.c_str(), "http://www.w3.org/2000/01/rdf-schema#comment"),
+                  std::vector<std::string>{std::string(preset.description)});
+        std::map<std::string, float> values;
+        LilvNodes* ports = lilv_world_find_nodes(world_, subject, node(LV2_CORE__port), nullptr);
+        LILV_FOREACH(nodes, i, ports) {
+            const LilvNode* p = lilv_nodes_get(ports, i);
+            LilvNode* sym = lilv_world_get(world_, p, node(LV2_CORE__symbol), nullptr);
+            LilvNode* value = lilv_world_get(world_, p, node(LV2_PRESETS__value), nullptr);
+            ASSERT_TRUE(sym != nullptr && value != nullptr) << uri;
+            EXPECT_TRUE(values.emplace(lilv_node_as_string(sym), lilv_node_as_float(value)).second) << uri;
+            lilv_node_free(sym);
+            lilv_node_free(value);
+        }
+        lilv_nodes_free(ports);
+        std::map<std::string, float> table;
+        for (const auto& p : trellisor::kParams) table[std::string(p.symbol)] = preset.ports[p.index];
+        EXPECT_EQ(values, table) << preset.name;
+    }
+    lilv_nodes_free(related);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, Lv2Bundle, testing::Values(&trellisor::kMono, &trellisor::kStereo),
