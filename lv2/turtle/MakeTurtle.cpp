@@ -92,7 +92,12 @@ std::string manifest() {
 }
 
 // Each preset sets the seven controls, never the enabled port: choosing a
-// sound does not switch the effect on or off.
+// sound does not switch the effect on or off. Every value is written as a
+// decimal, a list's whole number too (1024.0): lilv hands an integer literal
+// to the host as an integer, which a host that expects a control port's
+// float reads as another number (lv2file 1.x turned FFT Size 1024 into a
+// denormal, and so 256).
+
 std::string presets() {
     std::ostringstream t;
     t << "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
@@ -108,7 +113,7 @@ std::string presets() {
         for (const auto& p : trellisor::kParams) {
             t << (p.index == 0 ? " [\n" : " , [\n")
               << "        lv2:symbol " << quoted(p.symbol) << " ;\n"
-              << "        pset:value " << portNumber(p, preset.ports[p.index]) << "\n"
+              << "        pset:value " << decimal(preset.ports[p.index]) << "\n"
               << "    ]";
         }
         t << " .\n";

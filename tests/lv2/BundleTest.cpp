@@ -306,7 +306,8 @@ TEST_P(Lv2Bundle, EnabledPortIsTheHostsBypassSwitch) {
 
 // Every preset of the table, and no other, is listed for the plug-in, with
 // its label, its line and each of the seven controls at the table's value
-// (exactly, as the float the port takes); none sets the bypass switch.
+// (exactly, as the float the port takes, written as a decimal); none sets
+// the bypass switch.
 TEST_P(Lv2Bundle, ListsEveryFactoryPresetWithTheTablesValues) {
     LilvNodes* related = lilv_plugin_get_related(plugin_, node(LV2_PRESETS__Preset));
     ASSERT_NE(related, nullptr);
@@ -333,6 +334,9 @@ TEST_P(Lv2Bundle, ListsEveryFactoryPresetWithTheTablesValues) {
             LilvNode* sym = lilv_world_get(world_, p, node(LV2_CORE__symbol), nullptr);
             LilvNode* value = lilv_world_get(world_, p, node(LV2_PRESETS__value), nullptr);
             ASSERT_TRUE(sym != nullptr && value != nullptr) << uri;
+            // A decimal: an integer literal reaches hosts as an integer,
+            // which lv2file reads as a float's bits.
+            EXPECT_TRUE(lilv_node_is_float(value)) << uri << ": " << lilv_node_as_string(sym);
             EXPECT_TRUE(values.emplace(lilv_node_as_string(sym), lilv_node_as_float(value)).second) << uri;
             lilv_node_free(sym);
             lilv_node_free(value);

@@ -1,7 +1,8 @@
 // run allocates nothing: this executable links the counting allocator
 // (tests/support/AllocationCounter.h), whose functions the dlopen'ed module
 // binds to as well, and runs blocks of 0 to 8192 samples while the controls
-// change, in both analyses and every size, in both plug-ins.
+// change, in both analyses and every size, in both plug-ins, switching the
+// bypass on and off as it goes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,6 +43,8 @@ TEST(Lv2Allocations, NoneInRunWhileTheControlsChange) {
             float* out2 = inPlace ? p->in2.data() : p->out2.data();
             p->connect(kOut1, out1);
             p->connect(kOut2, out2);
+            float enabled = 1.0f;
+            p->connect(kEnabled, &enabled);
             const uint32_t blocks[] = {0, 1, 37, 256, 1023, 4097, 8192, 64, 0, 5000};
             long allocations = 0;
             double energy[2] = {0.0, 0.0};
@@ -58,6 +61,7 @@ TEST(Lv2Allocations, NoneInRunWhileTheControlsChange) {
                             p->controls[kRegen] = 0.2f + 0.08f * static_cast<float>(step % 10);
                             p->controls[kType] = static_cast<float>(step % 5);
                             p->controls[kWinType] = static_cast<float>(step % 2);
+                            enabled = step % 3 == 2 ? 0.0f : 1.0f;
                             ++step;
                             p->run(n);
                             for (uint32_t i = 0; i < n; ++i) {

@@ -32,6 +32,7 @@
 #include "RequiredTools.h"
 #include "SignalHelpers.h"
 #include "TrellisorParams.h"
+#include "TrellisorPresets.h"
 
 namespace {
 
@@ -302,6 +303,59 @@ INSTANTIATE_TEST_SUITE_P(Settings, Lv2StereoTools, testing::ValuesIn(stereoCases
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.setting.name) + "_" + std::to_string(info.param.rate);
                          });
+
+// The factory presets as lilv applies them from the bundle: lv2file lists
+// them for both plug-ins (-L) and loads one by its label (-P); each
+// preset's render through either plug-in repeats, bit for bit and 1024
+// samples late, trellisor-render's --preset render through the VST 2
+// effect of the same channel count: the bundle's presets.ttl and the
+// renderer's reading of the table give the same sound.
+class Lv2PresetTools : public Lv2Tools {};
+
+TEST_F(Lv2PresetTools, LvfileAppliesEachPresetAsTheRendererDoes) {
+    TRELLISOR_REQUIRE_TOOLS("lv2file");
+    const size_t length = 44100;
+    auto pair = signals::stereoPair(length);
+    pair.left.resize(length + kTail, 0.0f);
+    pair.right.resize(length + kTail, 0.0f);
+    const fs::path mono = folder_ / "mono.wav", stereo = folder_ / "stereo.wav";
+    writeFloatWav(mono, {pair.left}, 44100);
+    writeFloatWav(stereo, {pair.left, pair.right}, 44100);
+
+    for (const trellisor::Variant* v : trellisor::kVariants) {
+        ToolRun listed = run({"lv2file", "-L", v->lv2Uri}, folder_ / "list.log");
+        ASSERT_EQ(listed.status, 0) << listed.output;
+        for (const trellisor::Preset& preset : trellisor::kPresets)
+            EXPECT_NE(listed.output.find("Preset: " + std::string(preset.name) + "\n"), std::string::npos)
+                << v->name << " does not list " << preset.name << ":\n" << listed.output;
+    }
+
+    for (const trellisor::Preset& preset : trellisor::kPresets) {
+        const std::string name(preset.name);
+        for (const trellisor::Variant* v : trellisor::kVariants) {
+            SCOPED_TRACE(name + " through " + std::string(v->name));
+            const bool two = v->engines == 2;
+            const fs::path reference = folder_ / "render.wav", out = folder_ / "lv2file.wav";
+            std::vector<std::string> render = {TRELLISOR_RENDER, "--quiet", "--preset", name};
+            if (two) render.push_back("--stereo");
+            render.insert(render.end(), {(two ? stereo : mono).string(), reference.string()});
+            ToolRun r = run(render, folder_ / "render.log");
+            ASSERT_EQ(r.status, 0) << r.output;
+            std::vector<std::string> apply = {"lv2file", "-i", (two ? stereo : mono).string(), "-o", out.string(),
+                                              "--ignore-clipping", "-P", name};
+            if (!two) apply.insert(apply.end(), {"-c", "1:in_1"});
+            apply.push_back(v->lv2Uri);
+            ToolRun tr = run(apply, folder_ / "lv2file.log");
+            ASSERT_EQ(tr.status, 0) << tr.output;
+            for (int ch = 0; ch < (two ? 2 : 1); ++ch) {
+                const auto expected = channelOf(reference, ch), got = channelOf(out, ch);
+                EXPECT_GT(signals::rms(expected, 4096, length), 1e-3) << "the preset must sound";
+                EXPECT_EQ(exactOffset(expected, got), kLatencyFrames)
+                    << "channel " << ch << " is not trellisor-render's --preset render, 1024 samples late";
+            }
+        }
+    }
+}
 
 class Lv2HostTools : public testing::Test {
 protected:

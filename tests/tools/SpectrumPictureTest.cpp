@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Fft.h"
@@ -34,34 +35,41 @@ int brightness(Rgb c) { return c.r + c.g + c.b; }
 
 TEST(Spectrogram, ToneAppearsAtItsFrequencyRowAndOnlyWhileItSounds) {
     // One second at 44100 Hz: silence, then a 1 kHz tone at -6 dBFS from
-    // 0.5 s on. The output panel is silent throughout.
+    // 0.5 s on. The output panel is silent throughout. At the renderer's
+    // plot size and at a smaller one (the preset gallery's): the positions
+    // the axes are drawn at are where the plot puts a tone.
     const double rate = 44100.0;
     std::vector<float> input(44100, 0.0f), silent(44100, 0.0f);
     for (size_t i = 22050; i < input.size(); ++i)
         input[i] = 0.5f * static_cast<float>(std::sin(2.0 * kPi * 1000.0 * static_cast<double>(i) / rate));
-    Image picture = Spectrogram::draw({{"in", &input}, {"out", &silent}}, rate);
+    for (Spectrogram::PlotSize plot : {Spectrogram::kPlot, Spectrogram::PlotSize{480, 200}}) {
+        SCOPED_TRACE("plot " + std::to_string(plot.width) + " x " + std::to_string(plot.height));
+        Image picture = Spectrogram::draw({{"in", &input}, {"out", &silent}}, rate, plot);
 
-    const int left = Spectrogram::plotLeft();
-    const int top = Spectrogram::plotTop(0);
-    const int toneColumn = left + Spectrogram::columnOf(0.75, 1.0);
-    int loudest = 0;
-    for (int y = 1; y < Spectrogram::kPlotHeight; ++y)
-        if (brightness(picture.get(toneColumn, top + y)) > brightness(picture.get(toneColumn, top + loudest))) loudest = y;
-    EXPECT_NEAR(loudest, Spectrogram::rowOf(1000.0, rate), 2);
-    // A full-scale sine is 0 dB, so this one is about -6 dB.
-    Rgb expected = Spectrogram::colour(-6.0), got = picture.get(toneColumn, top + loudest);
-    EXPECT_NEAR(brightness(got), brightness(expected), 30);
+        const int left = Spectrogram::plotLeft();
+        const int top = Spectrogram::plotTop(0, plot);
+        const int toneColumn = left + Spectrogram::columnOf(0.75, 1.0, plot);
+        int loudest = 0;
+        for (int y = 1; y < plot.height; ++y)
+            if (brightness(picture.get(toneColumn, top + y)) > brightness(picture.get(toneColumn, top + loudest)))
+                loudest = y;
+        EXPECT_NEAR(loudest, Spectrogram::rowOf(1000.0, rate, plot), 2);
+        // A full-scale sine is 0 dB, so this one is about -6 dB.
+        Rgb expected = Spectrogram::colour(-6.0), got = picture.get(toneColumn, top + loudest);
+        EXPECT_NEAR(brightness(got), brightness(expected), 30);
 
-    // Before the tone (well outside the analysis window) the plot is at the floor.
-    const int quietColumn = left + Spectrogram::columnOf(0.2, 1.0);
-    const Rgb floor = Spectrogram::colour(Spectrogram::kFloorDb);
-    for (int y = 0; y < Spectrogram::kPlotHeight; ++y) {
-        Rgb c = picture.get(quietColumn, top + y);
-        ASSERT_EQ(brightness(c), brightness(floor)) << "row " << y;
+        // Before the tone (well outside the analysis window) the plot is at the floor.
+        const int quietColumn = left + Spectrogram::columnOf(0.2, 1.0, plot);
+        const Rgb floor = Spectrogram::colour(Spectrogram::kFloorDb);
+        for (int y = 0; y < plot.height; ++y) {
+            Rgb c = picture.get(quietColumn, top + y);
+            ASSERT_EQ(brightness(c), brightness(floor)) << "row " << y;
+        }
+        // The silent panel is at the floor where the input's tone sounds.
+        const int outTop = Spectrogram::plotTop(1, plot);
+        EXPECT_EQ(brightness(picture.get(toneColumn, outTop + Spectrogram::rowOf(1000.0, rate, plot))),
+                  brightness(floor));
     }
-    // The silent panel is at the floor where the input's tone sounds.
-    const int outTop = Spectrogram::plotTop(1);
-    EXPECT_EQ(brightness(picture.get(toneColumn, outTop + Spectrogram::rowOf(1000.0, rate))), brightness(floor));
 }
 
 TEST(Spectrogram, ColourMapRisesWithLevel) {
