@@ -25,12 +25,33 @@ struct Preset {
     float ports[kNumRealParams];   // by parameter index, in the LV2 ports' values
 };
 
+// Each found by rendering the demo signal and a full-scale drum loop through
+// it and measuring (levels, spectra, onsets): every one sounds on both, no
+// louder than the input by more than a few dB, and each unlike the others.
+// Thresh is the gate in the engine's curve: 0.9 keeps partials above about
+// -26 dB, 0.99 above -46 dB.
 inline constexpr Preset kPresets[] = {
     // freq_nudge, regen, type, keep_freqs, fft_size, thresh, win_type
-    {"Glass", "A glassy sine rebuilt from every partial the input has, following its pitch: voices, pads",
-     {0.5f, 1.0f, 0, 1, 1024, 0.9f, 0}},
-    {"Organ", "Hollow square-wave pipes on fixed bins, the pitch snapped to the frame's grid: chords, bass",
-     {0.5f, 0.5f, 3, 0, 1024, 0.85f, 0}},
+    {"Glass", "Clean sine rebuild that follows each partial's own pitch: glassy; pads, vocals, keys",
+     {0.5f, 1.0f, 0, 1, 1024, 0.98f, 0}},
+    {"Hollow", "Square waves on a comb of odd multiples of 86 Hz: a hollow, reedy organ; chords, pads",
+     {0.75f, 0.25f, 3, 0, 256, 0.9f, 0}},
+    {"Metal", "Moves every partial up 171 Hz, so harmonics turn inharmonic: metallic ring; voices, drums",
+     {1.0f, 1.0f, 0, 1, 256, 0.97f, 0}},
+    {"Deep", "Keeps partials below 1 kHz, snapped to a 43 Hz grid: a dark, sparse drone; bass, pads",
+     {0.5f, 0.05f, 0, 0, 1024, 0.95f, 0}},
+    {"Flutter", "Triangle rebuild faded in and out 43 times a second: a fluttering wash; pads, ambience",
+     {0.5f, 0.5f, 1, 1, 1024, 0.99f, 1}},
+    {"Grit", "Saw waves on every tracked partial down to -46 dB: bright, noisy, lo-fi; drums, synths",
+     {0.5f, 1.0f, 2, 1, 256, 0.99f, 0}},
+    {"Sparse", "Rebuilds only partials above -26 dB: sustains break into shards, hits stay; loud drums",
+     {0.55f, 0.5f, 1, 1, 512, 0.9f, 0}},
+    {"Buzz", "Tracked triangles pulsed 172 times a second: a buzzing, ring-modulated edge; leads, drums",
+     {0.53f, 0.75f, 1, 1, 256, 0.98f, 1}},
+    {"Sink", "Moves partials down 85 Hz, folding the lowest back up: murky, underwater; synths, voices",
+     {0.0f, 0.25f, 0, 1, 512, 0.97f, 0}},
+    {"Steps", "Snaps every partial to an 86 Hz grid: glides turn into staircases; leads, vocals, bass",
+     {0.5f, 1.0f, 1, 0, 512, 0.95f, 0}},
 };
 
 inline constexpr int kNumPresets = static_cast<int>(sizeof kPresets / sizeof kPresets[0]);
