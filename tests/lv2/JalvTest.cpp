@@ -5,7 +5,8 @@
 // input must move the control on screen to exactly the picture of the value
 // it reaches. On a 192-dpi screen with GDK_SCALE=2, where jalv's GTK doubles
 // the size a UI asks for, the editor is drawn once at 2x and jalv's box
-// around it is its size, not twice that.
+// around it is its size, not twice that. A factory preset given on jalv's
+// command line shows in the editor.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,6 +25,7 @@
 #include "EditorPicture.h"
 #include "GestureTable.h"
 #include "RequiredTools.h"
+#include "TrellisorPresets.h"
 #include "XTestGestures.h"
 #include "XvfbServer.h"
 
@@ -132,7 +134,9 @@ struct Connection {
 // both started, and stopped by their process ids when it goes.
 class JalvSession {
 public:
-    JalvSession(const std::string& work, const std::vector<std::string>& env)
+    // `args`: jalv's options and the plug-in's URI.
+    JalvSession(const std::string& work, const std::vector<std::string>& env,
+                const std::vector<std::string>& args = {"urn:kestova:trellisor"})
         : server("trellisor-jalv-" + std::to_string(getpid())),
           jackd({"jackd", "--no-realtime", "-n", server, "-d", "dummy"}, {}) {
         if (!jackd.running()) {
@@ -150,7 +154,9 @@ public:
                                         "HOME=" + work, "XDG_CONFIG_HOME=" + work + "/.config",
                                         "XDG_CACHE_HOME=" + work + "/.cache", "XDG_DATA_HOME=" + work + "/.local/share"};
         all.insert(all.end(), env.begin(), env.end());
-        jalv = std::make_unique<Child>(std::vector<std::string>{"jalv.gtk3", "urn:kestova:trellisor"}, all);
+        std::vector<std::string> argv = {"jalv.gtk3"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        jalv = std::make_unique<Child>(argv, all);
         if (!jalv->running()) problem = "jalv.gtk3 did not start";
     }
     ~JalvSession() {
@@ -227,6 +233,41 @@ TEST(Jalv, ShowsTheEditorWithTheHeadlessPixelsAndADragMovesItsControl) {
     dragged[1] = 0.75f;
     EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(dragged, work), kPatienceSeconds), 0u)
         << "after the drag the editor does not show Regen at 0.75";
+}
+
+// A factory preset chosen on jalv's command line (by its URI, as jalv takes
+// it) reaches the editor: it shows exactly the headless editor's pixels at
+// the preset's values, for the stereo plug-in as for the mono one.
+TEST(Jalv, APresetGivenByItsUriMovesTheEditorToItsValues) {
+#ifdef LV2_TESTS_SANITIZED
+    GTEST_SKIP() << "the UI module is built with sanitizers, whose runtime jalv does not load";
+#endif
+    TRELLISOR_REQUIRE_TOOLS("Xvfb", "jalv.gtk3", "jackd", "jack_wait");
+    ASSERT_TRUE(xserver().available()) << xserver().reason();
+    const WorkFolder folder("lv2-jalv-preset");
+    const std::string& work = folder.path;
+    // Two presets far from the defaults and from each other (another wave,
+    // frame size, analysis and window), one per plug-in.
+    const struct {
+        const char* preset;
+        const char* uri;
+    } cases[] = {{"Hollow", "urn:kestova:trellisor"}, {"Flutter", "urn:kestova:trellisor-stereo"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.preset) + " in " + k.uri);
+        const trellisor::Preset* preset = trellisor::findPreset(k.preset);
+        ASSERT_NE(preset, nullptr);
+        JalvSession session(work, {"GDK_SCALE=1"}, {"--preset=" + trellisor::presetUri(*preset), k.uri});
+        ASSERT_EQ(session.problem, "");
+        Connection connection;
+        xcb_connection_t* c = connection.c;
+        ASSERT_FALSE(xcb_connection_has_error(c));
+        const xcb_window_t editor = waitForEditor(c, 203, 250);
+        ASSERT_NE(editor, 0u) << "no editor window in jalv within " << kPatienceSeconds << " s";
+        std::vector<float> values;
+        for (int i = 0; i < kNumRealParams; ++i) values.push_back(trellisor::presetValue(*preset, i));
+        EXPECT_EQ(waitForPicture(c, editor, testsupport::headlessEditor(values, work), kPatienceSeconds), 0u)
+            << "jalv's editor does not show the preset's values";
+    }
 }
 
 TEST(Jalv, AtGdkScale2On192DpiTheEditorIsDrawnOnceAt2xInABoxOfItsSize) {
