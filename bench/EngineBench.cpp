@@ -214,7 +214,9 @@ void bindingVst2(benchmark::State& state, const Setting* s, const trellisor::Var
                                                benchmark::Counter::kIsRate);
 }
 
-void bindingLv2(benchmark::State& state, const Setting* s, const trellisor::Variant* variant) {
+// `enabled`: the enabled port's value; bypassed (0), the engines still run
+// and the outputs take the delayed input.
+void bindingLv2(benchmark::State& state, const Setting* s, const trellisor::Variant* variant, float enabled) {
     using namespace trellisor::lv2;
     auto plugin = std::make_unique<TrellisorLv2>(*variant, kRate);
     // The ports take a list's whole numbers.
@@ -235,6 +237,7 @@ void bindingLv2(benchmark::State& state, const Setting* s, const trellisor::Vari
     plugin->connectPort(kOut2, out1.data());
     for (uint32_t i = 0; i < kNumRealParams; ++i) plugin->connectPort(kFirstControl + i, &controls[i]);
     plugin->connectPort(kLatency, &latency);
+    plugin->connectPort(kEnabled, &enabled);
     plugin->activate();
     size_t pos = 0;
     for (auto _ : state) {
@@ -432,11 +435,13 @@ int main(int argc, char** argv) {
         const std::string name = s.name;
         if (name != "defaults" && name != "worst_sine" && name != "worst_tracking") continue;
         benchmark::RegisterBenchmark(("binding/" + name + "/vst2").c_str(), bindingVst2, &s, &trellisor::kMono);
-        benchmark::RegisterBenchmark(("binding/" + name + "/lv2").c_str(), bindingLv2, &s, &trellisor::kMono);
+        benchmark::RegisterBenchmark(("binding/" + name + "/lv2").c_str(), bindingLv2, &s, &trellisor::kMono, 1.0f);
+        benchmark::RegisterBenchmark(("binding/" + name + "/lv2_bypassed").c_str(), bindingLv2, &s,
+                                     &trellisor::kMono, 0.0f);
         benchmark::RegisterBenchmark(("binding/" + name + "/vst2" + kStereoSuffix).c_str(), bindingVst2, &s,
                                      &trellisor::kStereo);
         benchmark::RegisterBenchmark(("binding/" + name + "/lv2" + kStereoSuffix).c_str(), bindingLv2, &s,
-                                     &trellisor::kStereo);
+                                     &trellisor::kStereo, 1.0f);
     }
     const char* waves[] = {"sine", "tri", "saw", "square", "mixed"};
     for (trellisor::Isa isa : {trellisor::Isa::Baseline, trellisor::Isa::Fma, trellisor::Isa::Avx2,
@@ -461,6 +466,8 @@ int main(int argc, char** argv) {
     printPairs(reporter.xrt, "the same engine behind each format", "lv2", "vst2", "%.3f");
     std::printf("\n");
     printPairs(reporter.xrt, "the stereo variant behind each format", "lv2_stereo", "vst2_stereo", "%.3f");
+    std::printf("\n");
+    printPairs(reporter.xrt, "the LV2 plug-in bypassed and on", "lv2_bypassed", "lv2", "%.3f");
     std::printf("\n");
     printStereo(reporter.xrt);
     // Slowdown of subnormal input against normal input of the same setting.

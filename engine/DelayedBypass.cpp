@@ -1,6 +1,7 @@
 #include "DelayedBypass.h"
 
 #include <algorithm>
+#include <cstring>
 
 void DelayedBypass::reset() {
     line0_.fill(0.0f);
@@ -18,14 +19,27 @@ void DelayedBypass::setEnabled(bool enabled) {
     }
 }
 
+namespace {
+
+// n samples of `in` (silence for null) into the line from `at` on, wrapping
+// at its end: at most two copies.
+void store(float* line, int32_t size, int32_t at, const float* in, int32_t n) {
+    const int32_t first = std::min(n, size - at);
+    if (in != nullptr) {
+        std::memcpy(line + at, in, sizeof(float) * static_cast<size_t>(first));
+        std::memcpy(line, in + first, sizeof(float) * static_cast<size_t>(n - first));
+    } else {
+        std::memset(line + at, 0, sizeof(float) * static_cast<size_t>(first));
+        std::memset(line, 0, sizeof(float) * static_cast<size_t>(n - first));
+    }
+}
+
+}  // namespace
+
 void DelayedBypass::capture(const float* in0, const float* in1, int32_t n) {
     partStart_ = write_;
-    if (in1 == nullptr) in1 = in0;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t at = (write_ + i) & (kLine - 1);
-        line0_[at] = in0 != nullptr ? in0[i] : 0.0f;
-        line1_[at] = in1 != nullptr ? in1[i] : 0.0f;
-    }
+    store(line0_.data(), kLine, write_, in0, n);
+    store(line1_.data(), kLine, write_, in1 != nullptr ? in1 : in0, n);
     write_ = (write_ + n) & (kLine - 1);
 }
 
