@@ -66,17 +66,32 @@ std::string appliesToEveryPlugin() {
     return out;
 }
 
+// A preset's value: the shortest decimal with a point that reads back as
+// exactly this float, never an exponent (512.0, 0.98). Hosts apply a
+// decimal as the control port's float; an integer literal or a double
+// (1e-05) reaches some as another type, which they skip or misread (lv2file
+// and Qtractor 0.9.31 apply neither).
+std::string presetValue(float value) {
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    std::string out(text, end);
+    if (out.find('.') == std::string::npos) out += ".0";
+    return out;
+}
+
 std::string manifest() {
     std::ostringstream t;
     t << "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
       << "@prefix pset: <" LV2_PRESETS_PREFIX "> .\n"
       << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
       << "@prefix ui: <" LV2_UI_PREFIX "> .\n\n";
+    // The presets' file is named with each plug-in's own, so that a host
+    // that loads a plug-in's data alone finds the values of its presets too.
     for (const trellisor::Variant* v : trellisor::kVariants) {
         t << "<" << v->lv2Uri << ">\n"
           << "    a lv2:Plugin ;\n"
           << "    lv2:binary <" << kDspBinary << "> ;\n"
-          << "    rdfs:seeAlso <" << kPluginTurtle << "> .\n\n";
+          << "    rdfs:seeAlso <" << kPluginTurtle << ">, <" << kPresetTurtle << "> .\n\n";
     }
     t << "<" << kUiUri << ">\n"
       << "    a ui:X11UI ;\n"
@@ -92,11 +107,8 @@ std::string manifest() {
 }
 
 // Each preset sets the seven controls, never the enabled port: choosing a
-// sound does not switch the effect on or off. Every value is written as a
-// decimal, a list's whole number too (1024.0): lilv hands an integer literal
-// to the host as an integer, which a host that expects a control port's
-// float reads as another number (lv2file 1.x turned FFT Size 1024 into a
-// denormal, and so 256).
+// sound does not switch the effect on or off. Every value is a decimal, a
+// list's whole number too (presetValue).
 
 std::string presets() {
     std::ostringstream t;
@@ -113,7 +125,7 @@ std::string presets() {
         for (const auto& p : trellisor::kParams) {
             t << (p.index == 0 ? " [\n" : " , [\n")
               << "        lv2:symbol " << quoted(p.symbol) << " ;\n"
-              << "        pset:value " << decimal(preset.ports[p.index]) << "\n"
+              << "        pset:value " << presetValue(preset.ports[p.index]) << "\n"
               << "    ]";
         }
         t << " .\n";
