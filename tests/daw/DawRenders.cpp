@@ -2,6 +2,7 @@
 
 #include "StereoInput.h"
 #include "TrellisorParams.h"
+#include "TrellisorPresets.h"
 #include "TrellisorVariants.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -364,19 +366,21 @@ JobRender makeJob(const Job& j) {
     return r;
 }
 
-GridRender makeGridRender(Input channel, size_t offset) {
+// trellisor-render's render of `alone` (mono) with `options`, its frames
+// `offset` samples later than the renderer's own; `tag` names the files.
+GridRender makeGridRender(const std::vector<float>& alone, const std::vector<std::string>& options, size_t offset,
+                          const std::string& tag) {
     GridRender g;
-    const signals::StereoPair& track = stereoTrack();
     std::vector<float> input(offset, 0.0f);
-    const std::vector<float>& alone = channel == Input::kRight ? track.right : track.left;
     input.insert(input.end(), alone.begin(), alone.end());
     const std::string dir = std::string(DAW_RENDER_DIR) + "/stereo/grid";
     fs::create_directories(dir);
-    const std::string name = dir + "/" + (channel == Input::kRight ? "right-" : "left-") + std::to_string(offset) +
-                             "." + std::to_string(getpid());
+    const std::string name = dir + "/" + tag + "-" + std::to_string(offset) + "." + std::to_string(getpid());
     writeChannels(name + "-in.wav", {input});
-    const int status = run({DAW_RENDERER, "--quiet", "--plugin", DAW_PLUGIN, name + "-in.wav", name + "-out.wav"},
-                           name + ".log");
+    std::vector<std::string> args = {DAW_RENDERER, "--quiet", "--plugin", DAW_PLUGIN};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {name + "-in.wav", name + "-out.wav"});
+    const int status = run(args, name + ".log");
     const Stereo out = readStereo(name + "-out.wav");
     if (status != 0 || out.frames() != input.size()) {
         g.problem = "trellisor-render exited with " + std::to_string(status) + ":\n" + tail(name + ".log");
@@ -386,6 +390,49 @@ GridRender makeGridRender(Input channel, size_t offset) {
     }
     for (const char* part : {"-in.wav", "-out.wav", ".log"}) fs::remove(name + part);
     return g;
+}
+
+Lv2Render makeLv2Job(const Lv2Job& j) {
+    Lv2Render r;
+    const std::string dir = std::string(DAW_RENDER_DIR) + "/lv2-jobs/" + j.name;
+    fs::create_directories(dir);
+    const std::string in = dir + "/in.wav", out = dir + "/out.wav", report = dir + "/report.txt";
+    const std::string stampPath = dir + "/stamp", session = dir + "/session", log = dir + "/render.log";
+    std::vector<std::string> args = {DAW_ARDOUR_RENDER, DAW_LV2_BUNDLE, in, out, "--uri", j.lv2Uri};
+    args.insert(args.end(), j.options.begin(), j.options.end());
+    args.insert(args.end(), {"--report", report, "--keep", session});
+    std::string stamp = fileStamp(DAW_ARDOUR_RENDER) + "\n" +
+                        fileStamp(fs::path(DAW_ARDOUR_RENDER).parent_path() / "render-session.lua") + "\n";
+    for (const char* f : {"trellisor.so", "manifest.ttl", "trellisor.ttl", "presets.ttl"})
+        stamp += fileStamp(std::string(DAW_LV2_BUNDLE) + "/" + f) + "\n";
+    stamp += "input " + std::to_string(hashSamples(exactInput())) + "\n";
+    for (const std::string& a : args) stamp += a + " ";
+    stamp += "\n";
+
+    const bool cached =
+        fs::exists(stampPath) && slurp(stampPath) == stamp && fs::exists(out) && fs::exists(report);
+    if (!cached) {
+        fs::remove(stampPath);
+        fs::remove(out);
+        fs::remove(report);
+        writeChannels(in, {exactInput()});
+        const int status = run(args, log);
+        if (status != 0) {
+            r.problem = "ardour-render exited with " + std::to_string(status) + ":\n" + tail(log) +
+                        "--- session log:\n" + tail(session + "/log.txt");
+            return r;
+        }
+        std::ofstream(stampPath) << stamp;
+    }
+    r.out = readStereo(out);
+    if (r.out.rate == 0) {
+        r.problem = "Ardour's export " + out + " is not a readable stereo file";
+        return r;
+    }
+    r.report = slurp(report);
+    r.session = slurp(session + "/session/render.ardour");
+    r.ok = true;
+    return r;
 }
 
 }  // namespace
@@ -426,7 +473,58 @@ const GridRender& monoRenderOnGrid(Input channel, size_t offset) {
     static std::map<std::pair<Input, size_t>, GridRender> done;
     const auto key = std::make_pair(channel, offset);
     auto found = done.find(key);
-    if (found == done.end()) found = done.emplace(key, makeGridRender(channel, offset)).first;
+    if (found == done.end()) {
+        const signals::StereoPair& track = stereoTrack();
+        const bool right = channel == Input::kRight;
+        found = done.emplace(key, makeGridRender(right ? track.right : track.left, {}, offset, right ? "right" : "left"))
+                    .first;
+    }
+    return found->second;
+}
+
+const std::vector<float>& exactInput() {
+    static const std::vector<float> input = [] {
+        const signals::StereoPair& track = stereoTrack();
+        std::vector<float> mixed(track.left.size());
+        for (size_t i = 0; i < mixed.size(); ++i) {
+            double steps = std::round(0.5 * (double(track.left[i]) + double(track.right[i])) * 32768.0);
+            if (steps == 0.0) steps = 0.0;  // never -0, which the take turns into 0
+            mixed[i] = static_cast<float>(std::clamp(steps, -32768.0, 32767.0) / 32768.0);
+        }
+        return mixed;
+    }();
+    return input;
+}
+
+const std::vector<Lv2Job>& lv2Jobs() {
+    const std::string first(trellisor::kPresets[0].name), last(trellisor::kPresets[trellisor::kNumPresets - 1].name);
+    static const std::vector<Lv2Job> all = {
+        {"mono-first-preset", trellisor::kMono.lv2Uri, {"--preset", first}},
+        {"mono-last-preset", trellisor::kMono.lv2Uri, {"--preset", last}},
+        {"stereo-last-preset", trellisor::kStereo.lv2Uri, {"--preset", last}},
+        {"mono-disabled", trellisor::kMono.lv2Uri, {"--disable"}},
+    };
+    return all;
+}
+
+const Lv2Job& lv2Job(const std::string& name) {
+    for (const Lv2Job& j : lv2Jobs())
+        if (j.name == name) return j;
+    throw std::invalid_argument("no LV2 render job " + name);
+}
+
+const Lv2Render& render(const Lv2Job& j) {
+    static std::map<std::string, Lv2Render> done;
+    auto found = done.find(j.name);
+    if (found == done.end()) found = done.emplace(j.name, makeLv2Job(j)).first;
+    return found->second;
+}
+
+const GridRender& exactRenderOnGrid(const std::vector<std::string>& options, size_t offset) {
+    static std::map<std::pair<std::vector<std::string>, size_t>, GridRender> done;
+    const auto key = std::make_pair(options, offset);
+    auto found = done.find(key);
+    if (found == done.end()) found = done.emplace(key, makeGridRender(exactInput(), options, offset, "exact")).first;
     return found->second;
 }
 

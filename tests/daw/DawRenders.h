@@ -140,4 +140,52 @@ struct GridRender {
 };
 const GridRender& monoRenderOnGrid(Input channel, size_t offset);
 
+// ---------------------------------------------------------------------------
+// The LV2 plug-ins' factory presets and bypass switch in Ardour: renders of
+// one mono input (both channels of the track), chosen by label
+// (ardour-render --preset) or switched off as Ardour's bypass button does
+// (--disable), each with a report of what a reopened session shows.
+
+// The input: the stereo track's two channels mixed, after its half second of
+// silence (which Ardour may hand a plug-in in place of its first 1280
+// samples), every sample a multiple of 1/32768 and none -0. ardour-render
+// writes the take through sox, which carries a float sample over exactly
+// when it is a multiple of 2^-24 within [-1, 1), but -0 as 0 (finer samples
+// move by up to 3e-8): these reach the plug-in as they are, so its renders
+// are held to the renderer's, and the bypassed export to the input, bit for
+// bit.
+const std::vector<float>& exactInput();
+
+struct Lv2Job {
+    std::string name;
+    std::string lv2Uri;
+    std::vector<std::string> options;  // ardour-render's --preset LABEL, --disable
+};
+
+// "mono-first-preset", "mono-last-preset": the mono effect with the first
+// and the last factory preset of the table; "stereo-last-preset": the stereo
+// variant with the last; "mono-disabled": the mono effect at its defaults,
+// switched off.
+const std::vector<Lv2Job>& lv2Jobs();
+const Lv2Job& lv2Job(const std::string& name);
+
+struct Lv2Render {
+    bool ok = false;
+    std::string problem;
+    Stereo out;
+    // ardour-render --report: "latency N", "control PORT VALUE TOGGLED
+    // ENUMERATION INTEGER LABEL", "preset URI LABEL", "last-preset URI LABEL",
+    // "state ACTIVE ENABLED".
+    std::string report;
+    std::string session;  // the saved session file
+};
+
+// The render of a job, made now or taken from the build tree.
+const Lv2Render& render(const Lv2Job& job);
+
+// trellisor-render's render of exactInput() through the mono VST 2 effect
+// with `options` (--preset NAME), on the grid `offset` (0 to the frame hop
+// less one) as monoRenderOnGrid puts it. Made in this process, kept for it.
+const GridRender& exactRenderOnGrid(const std::vector<std::string>& options, size_t offset);
+
 }  // namespace daw

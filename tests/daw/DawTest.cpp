@@ -295,7 +295,11 @@ TEST_F(DawTest, AReopenedLv2SessionKeepsItsSettingsBySymbolAndShowsTheControlsAs
         }
     }
     EXPECT_EQ(latency, 1024) << r.lv2Report;
-    ASSERT_EQ(lines.size(), static_cast<size_t>(kNumRealParams)) << r.lv2Report;
+    // The seven controls and the bypass switch (port 12, lv2:enabled), which
+    // Ardour lists among the controls; the session left it on.
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kNumRealParams) + 1) << r.lv2Report;
+    EXPECT_EQ(lines[12], "control 12 1 true false false Enabled");
+    EXPECT_NE(r.lv2Session.find("<Port symbol=\"enabled\" value=\"1\"/>"), std::string::npos);
     // As the session set them, in the ports' own values, and what hosts show.
     const struct {
         float value;

@@ -14,10 +14,15 @@
 --         set IDX VALUE            VST 2 parameter IDX (0-based) to VALUE (0..1)
 --         port PORT VALUE          the LV2 control port of index PORT to VALUE
 --         auto IDX SAMPLE VALUE    automation point; the parameter plays it
+--         preset LABEL             LV2: load the plug-in's preset of that label (before the ports)
+--         disable                  LV2: PluginInsert:enable(false) (the lv2:enabled port to 0; a
+--                                  plug-in without that port is deactivated by Ardour instead)
 --   report STATUS DIR NAME OUT
 --       Loads the saved session and writes to OUT what Ardour shows of the
 --       track's first plug-in: "latency N", then per input control
---       "control PORT VALUE TOGGLED ENUMERATION INTEGER LABEL".
+--       "control PORT VALUE TOGGLED ENUMERATION INTEGER LABEL", then
+--       "preset URI LABEL" per preset Ardour lists for it, "last-preset URI LABEL"
+--       and "state ACTIVE ENABLED" (true/false each).
 --
 -- The shell script reads STATUS: "stage WHAT" lines while working, then
 -- "ok" or "fail CODE MESSAGE" (CODE 2: the plug-in, 1: anything else).
@@ -154,6 +159,10 @@ local function read_config(path)
 			cfg.plugin = line:match("^plugin (.*)$")
 		elseif w[1] == "lv2" then
 			cfg.lv2 = w[2]
+		elseif w[1] == "preset" then
+			cfg.preset = line:match("^preset (.*)$")
+		elseif w[1] == "disable" then
+			cfg.disable = true
 		elseif w[1] == "port" then
 			cfg.ports[#cfg.ports + 1] = { port = tonumber(w[2]), value = tonumber(w[3]) }
 		elseif w[1] == "set" then
@@ -241,8 +250,28 @@ local function render(config_path)
 		local info = find_lv2(cfg.lv2)
 		if not info then fail(2, "Ardour does not list an LV2 plug-in " .. cfg.lv2) end
 		local proc = insert_first(track, info, ARDOUR.PluginType.LV2)
+		if cfg.preset then
+			-- The instance's lookup by label (nil when there is none); loading sets the
+			-- insert's controls, so every instance of a mono plug-in on the stereo track.
+			local plugin = proc:to_insert():plugin(0)
+			local preset = plugin:preset_by_label(cfg.preset)
+			if not preset then
+				local labels = {}
+				for p in info:get_presets(false):iter() do labels[#labels + 1] = p.label end
+				fail(2, string.format("the plug-in has no preset labelled %s (its presets: %s)", cfg.preset,
+					#labels > 0 and table.concat(labels, ", ") or "none"))
+			end
+			if not plugin:load_preset(preset) then fail(2, "Ardour could not load the preset " .. preset.uri) end
+			note("stage preset " .. preset.uri)
+		end
 		for _, p in ipairs(cfg.ports) do
 			control_of_port(proc, p.port):set_value(p.value, PBD.GroupControlDisposition.NoGroup)
+		end
+		if cfg.disable then
+			local insert = proc:to_insert()
+			insert:enable(false)
+			if insert:enabled() then fail(1, "the plug-in is still enabled after enable(false)") end
+			note(string.format("stage disabled; processor active %s", tostring(proc:active())))
 		end
 	elseif cfg.plugin ~= "-" then
 		note("stage plugin")
@@ -291,6 +320,15 @@ local function report(out_path)
 				tostring(d.toggled), tostring(d.enumeration), tostring(d.integer_step), d.label))
 		end
 	end
+	for info in ARDOUR.LuaAPI.list_plugins():iter() do
+		if info.type == plugin:get_info().type and info.unique_id == plugin:unique_id() then
+			for p in info:get_presets(false):iter() do out:write(string.format("preset %s %s\n", p.uri, p.label)) end
+			break
+		end
+	end
+	local last = plugin:last_preset()
+	out:write(string.format("last-preset %s %s\n", last.valid and last.uri or "-", last.valid and last.label or "-"))
+	out:write(string.format("state %s %s\n", tostring(proc:active()), tostring(proc:to_insert():enabled())))
 	out:close()
 	close_session()
 	session = nil
