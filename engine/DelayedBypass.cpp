@@ -65,7 +65,11 @@ void DelayedBypass::mixChannel(float* out, const float* line, int32_t n, int32_t
         const float gain = static_cast<float>(position) / static_cast<float>(kFadeFrames);
         out[i] = wet * gain + dry * (1.0f - gain);
     }
-    if (target == 0) {
-        for (; i < n; ++i) out[i] = line[(delayed + i) & (kLine - 1)];
+    // Fully off: the rest is the delayed input, in at most two copies.
+    while (target == 0 && i < n) {
+        const int32_t at = (delayed + i) & (kLine - 1);
+        const int32_t run = std::min(n - i, kLine - at);
+        std::memcpy(out + i, line + at, sizeof(float) * static_cast<size_t>(run));
+        i += run;
     }
 }
