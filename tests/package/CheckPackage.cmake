@@ -101,7 +101,7 @@ elseif(MODE STREQUAL "contents")
          "with the plug-in's and the editor's modules), the two manual pages in usr/share/man/man1 and docs only")
   endif()
   # The packaged bundle is the built one, Turtle byte for byte.
-  foreach(f manifest.ttl trellisor.ttl)
+  foreach(f manifest.ttl trellisor.ttl presets.ttl)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${BUILD}/lv2/Trellisor.lv2/${f}"
                             "${ROOT}/usr/lib/lv2/Trellisor.lv2/${f}" RESULT_VARIABLE differ)
     if(NOT differ EQUAL 0)
