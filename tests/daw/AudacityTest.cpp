@@ -3,7 +3,9 @@
 // audacity-apply), compared with trellisor-render on the same input, and the
 // LV2 plug-in applied the same way, compared with the VST 2 one; the stereo
 // variant on a stereo track whose channels differ, compared channel by
-// channel with trellisor-render's mono effect on that channel alone.
+// channel with trellisor-render's mono effect on that channel alone; and a
+// factory preset of each LV2 plug-in chosen by its label, as Audacity's
+// macros choose one, compared with trellisor-render --preset.
 //
 // Audacity's scripting resets a VST effect's parameters to their defaults
 // before it processes, so only the defaults can be applied to the VST 2
@@ -185,9 +187,12 @@ TEST(Audacity, AppliesTheLv2PluginInTimeWithTheVst2OneAndWithItsLists) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     ASSERT_TRUE(writeStereo(dir + "/in.wav", toneInput()));
-    // Every control, named as Audacity names LV2 controls, in the ports' values.
+    // Every control, named as Audacity names LV2 controls, in the ports' values:
+    // a user preset that leaves one out (the bypass switch, Enabled, too) is
+    // one Audacity "could not load", in a modal message.
     const std::string sawAt512 =
-        "Freq_Nudge=\"0.5\" Regen=\"0.25\" Wave=\"2\" Keep_Freqs=\"0\" FFT_Size=\"512\" Thresh=\"0.85\" Window=\"0\"";
+        "Freq_Nudge=\"0.5\" Regen=\"0.25\" Wave=\"2\" Keep_Freqs=\"0\" FFT_Size=\"512\" Thresh=\"0.85\" Window=\"0\" "
+        "Enabled=\"1\"";
     // The mono effect, as Audacity lists each format's.
     const struct {
         std::string plugin, name, effect, preset;
@@ -307,6 +312,90 @@ TEST(Audacity, AppliesTheStereoVariantAsTheMonoEffectOnEachChannelAlone) {
             EXPECT_GT(signals::rms(got), 0.02) << "(nearly) silent";
             EXPECT_LT(own, kDitherLsb) << "not the mono effect's render of this channel alone";
             EXPECT_GT(other, 1000.0) << "the other channel's sound";
+        }
+    }
+}
+
+// A factory preset of each LV2 plug-in, chosen by script as Audacity's own
+// macro editor writes it (Use_Preset="Factory Preset:LABEL"): the export is
+// what trellisor-render --preset LABEL makes of the same input, every sample
+// within the dither and starting in the same frame, and far from the
+// defaults' sound. The mono plug-in plays the tone, the stereo one the
+// stereo track whose channels differ, against trellisor-render's stereo
+// effect. Between them the two presets move every control off its default:
+// Flutter all but Freq Nudge, Buzz all but FFT Size.
+//
+// A label Audacity does not know opens a modal message that blocks the
+// script pipe: audacity-apply then gives up on the effect's reply after a
+// time limit and names the windows on screen (exit status 3).
+TEST(Audacity, AppliesAFactoryPresetByItsLabelAsTheRendererDoes) {
+#ifdef DAW_SANITIZED
+    GTEST_SKIP() << "Audacity cannot load a sanitizer-instrumented plug-in";
+#endif
+    TRELLISOR_REQUIRE_TOOLS("audacity", "Xvfb");
+    const std::string dir = std::string(DAW_RENDER_DIR) + "/audacity-factory-presets";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<float> tone = toneInput();
+    const signals::StereoPair pair = daw::stereoInput(kLength);
+    ASSERT_TRUE(writeChannels(dir + "/tone.wav", {&tone, &tone}));
+    ASSERT_TRUE(writeChannels(dir + "/pair.wav", {&pair.left, &pair.right}));
+
+    const struct {
+        std::string effect, preset, input, vst2;
+    } cases[] = {{"Trellisor", "Flutter", "tone", DAW_PLUGIN},
+                 {"Trellisor Stereo", "Buzz", "pair", DAW_STEREO_PLUGIN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effect + ", " + c.preset);
+        const std::string in = dir + "/" + c.input + ".wav", name = dir + "/" + c.preset;
+        ASSERT_EQ(run({DAW_RENDERER, "--quiet", "--plugin", c.vst2, "--preset", c.preset, in, name + "-renderer.wav"},
+                      name + "-renderer.log"),
+                  0)
+            << slurp(name + "-renderer.log");
+        ASSERT_EQ(run({DAW_RENDERER, "--quiet", "--plugin", c.vst2, in, name + "-defaults.wav"},
+                      name + "-defaults.log"),
+                  0)
+            << slurp(name + "-defaults.log");
+        const int status = run({DAW_AUDACITY_APPLY, DAW_LV2_BUNDLE, in, name + ".wav", "--effect", c.effect,
+                                "--factory-preset", c.preset, "--keep", name + "-session"},
+                               name + "-audacity-apply.log");
+        const std::string log = slurp(name + "-session/log.txt");
+        ASSERT_EQ(status, 0) << slurp(name + "-audacity-apply.log") << "--- the end of Audacity's log:\n"
+                             << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+
+        const Channels audacity = read(name + ".wav");
+        const Channels renderer = read(name + "-renderer.wav");
+        const Channels defaults = read(name + "-defaults.wav");
+        ASSERT_EQ(audacity.rate, kRate);
+        ASSERT_EQ(audacity.data.size(), 2u) << "Audacity's export is not stereo";
+        ASSERT_EQ(renderer.data.size(), 2u);
+        ASSERT_EQ(defaults.data.size(), 2u);
+        for (size_t ch = 0; ch < 2; ++ch) {
+            SCOPED_TRACE(ch == 0 ? "left" : "right");
+            const std::vector<float>& got = audacity.data[ch];
+            const std::vector<float>& want = renderer.data[ch];
+            ASSERT_EQ(got.size(), kLength) << "Audacity's export is not the input's length";
+            ASSERT_EQ(want.size(), kLength);
+            // The preset's render is one the comparisons can tell: below
+            // full scale, where the export would clip it, unlike the
+            // defaults', and unlike itself a sample early or late.
+            ASSERT_LT(signals::peak(want), 0.9);
+            ASSERT_GT(worstLsb(want, defaults.data[ch]), 1000.0);
+            ASSERT_GT(worstLsb(want, std::vector<float>(want.begin() + 1, want.end())), 4 * kDitherLsb);
+
+            const size_t gotStart = signals::onset(got, 0.01f), wantStart = signals::onset(want, 0.01f);
+            const double toPreset = worstLsb(got, want), toDefaults = worstLsb(got, defaults.data[ch]);
+            std::printf("Audacity, %s with %s, channel %zu: starts at %zu (trellisor-render at %zu), differs from "
+                        "trellisor-render --preset by at most %.1f LSB, from the defaults by %.1f\n",
+                        c.effect.c_str(), c.preset.c_str(), ch, gotStart, wantStart, toPreset, toDefaults);
+            // Where a sound rises slowly through the onset's level, the
+            // export's dither moves the first sample above it by one (seen
+            // once in three runs); the sample-by-sample comparison below
+            // holds it to the same frame.
+            EXPECT_LE(gotStart > wantStart ? gotStart - wantStart : wantStart - gotStart, 1u)
+                << "the preset's sound starts out of time";
+            EXPECT_LT(toPreset, kDitherLsb) << "not the preset's sound";
+            EXPECT_GT(toDefaults, 1000.0) << "the defaults' sound: the preset was not applied";
         }
     }
 }
