@@ -24,8 +24,9 @@
 class DelayedBypass {
 public:
     static constexpr int32_t kDelay = EngineCore::kLatency;
-    // About 12 ms at 44.1 kHz: long enough that the fade's own slope stays
-    // below a steady signal's steps, short enough to follow a switch at once.
+    // 23 ms at 44.1 kHz: long enough that the fade's own slope (the two
+    // signals' difference over its length) keeps a switch within a steady
+    // signal's own steps, short enough to follow a switch at once.
     static constexpr int32_t kFadeFrames = 1024;
     static constexpr int32_t kMaxPart = kDelay;
 
