@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, Lv2StereoTools, testing::ValuesIn(stereoCases
 // renderer's reading of the table give the same sound.
 class Lv2PresetTools : public Lv2Tools {};
 
-TEST_F(Lv2PresetTools, LvfileAppliesEachPresetAsTheRendererDoes) {
+TEST_F(Lv2PresetTools, Lv2fileAppliesEachPresetAsTheRendererDoes) {
     TRELLISOR_REQUIRE_TOOLS("lv2file");
     const size_t length = 44100;
     auto pair = signals::stereoPair(length);
