@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SpectrumPicture.h"
+#include "Spectrogram.h"
 #include "TrellisorPresets.h"
 
 namespace gallery {

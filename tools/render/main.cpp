@@ -23,7 +23,7 @@
 #include "ProgressMeter.h"
 #include "RenderError.h"
 #include "Renderer.h"
-#include "SpectrumPicture.h"
+#include "Spectrogram.h"
 #include "TrellisorPresets.h"
 #include "TrellisorVariants.h"
 #include "VstHost.h"

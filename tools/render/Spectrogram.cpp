@@ -1,4 +1,4 @@
-#include "SpectrumPicture.h"
+#include "Spectrogram.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Fft.h"
-#include "SpectrumPicture.h"
+#include "Spectrogram.h"
 
 namespace {
 
