@@ -144,6 +144,40 @@ std::string fileStamp(const std::string& path) {
            std::to_string(st.st_mtim.tv_nsec);
 }
 
+// What a render by the Ardour driver depends on of the driver itself.
+std::string driverStamp() {
+    return fileStamp(DAW_ARDOUR_RENDER) + "\n" +
+           fileStamp(fs::path(DAW_ARDOUR_RENDER).parent_path() / "render-session.lua") + "\n";
+}
+
+// A plug-in's stamp: a VST 2 file's, or every file of an LV2 bundle's, in
+// name order (a file the bundle gains or loses changes it too).
+std::string pluginStamp(const std::string& plugin) {
+    if (!fs::is_directory(plugin)) return fileStamp(plugin) + "\n";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(plugin)) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    std::string stamp;
+    for (const std::string& f : files) stamp += fileStamp(f) + "\n";
+    return stamp;
+}
+
+// The value `make` gives for `key`, made once in this process.
+template <class Key, class Value, class Make>
+const Value& madeOnce(std::map<Key, Value>& done, const Key& key, Make make) {
+    auto found = done.find(key);
+    if (found == done.end()) found = done.emplace(key, make()).first;
+    return found->second;
+}
+
+// The entry of `all` called `name`; `what` names the list in the error.
+template <class Entry>
+const Entry& named(const std::vector<Entry>& all, const std::string& name, const char* what) {
+    for (const Entry& e : all)
+        if (e.name == name) return e;
+    throw std::invalid_argument(std::string("no ") + what + " " + name);
+}
+
 uint64_t hashSamples(const std::vector<float>& samples) {
     uint64_t h = 1469598103934665603ull;
     for (float s : samples) {
@@ -210,8 +244,7 @@ Render make(const Config& c) {
     if (!c.lv2Saved.empty()) lv2Args.insert(lv2Args.end(), {"--saved", c.lv2Saved});
     lv2Args.insert(lv2Args.end(), {"--report", lv2Report, "--keep", dir + "/session-lv2"});
 
-    const std::string luaSteps = fs::path(DAW_ARDOUR_RENDER).parent_path() / "render-session.lua";
-    std::string stamp = fileStamp(DAW_PLUGIN) + "\n" + fileStamp(DAW_PROBE) + "\n" + fileStamp(DAW_ARDOUR_RENDER) + "\n" + fileStamp(luaSteps) + "\n" +
+    std::string stamp = pluginStamp(DAW_PLUGIN) + fileStamp(DAW_PROBE) + "\n" + driverStamp() +
                         fileStamp(DAW_RENDERER) + "\ninput " + std::to_string(hashSamples(r.input)) + "\n";
     for (const std::string& a : ardourArgs) stamp += a + " ";
     stamp += "\n";
@@ -219,8 +252,7 @@ Render make(const Config& c) {
         for (const std::string& a : rendererArgs) stamp += a + " ";
     stamp += "\n";
     if (c.lv2) {
-        for (const char* f : {"trellisor.so", "manifest.ttl", "trellisor.ttl", "presets.ttl"})
-            stamp += fileStamp(std::string(DAW_LV2_BUNDLE) + "/" + f) + "\n";
+        stamp += pluginStamp(DAW_LV2_BUNDLE);
         for (const std::string& a : lv2Args) stamp += a + " ";
         stamp += "\n";
     }
@@ -316,15 +348,8 @@ JobRender makeJob(const Job& j) {
     if (!j.lv2Uri.empty()) args.insert(args.end(), {"--uri", j.lv2Uri});
     args.insert(args.end(), {"--keep", session});
     if (j.probe) env = {"TRELLISOR_PROBE_PLUGIN=" + j.plugin, "TRELLISOR_PROBE_LOG=" + probeDir + "/record"};
-    std::string stamp = fileStamp(DAW_ARDOUR_RENDER) + "\n" +
-                        fileStamp(fs::path(DAW_ARDOUR_RENDER).parent_path() / "render-session.lua") + "\n";
+    std::string stamp = driverStamp() + pluginStamp(j.plugin);
     if (j.probe) stamp += fileStamp(DAW_PROBE) + "\n";
-    if (fs::is_directory(j.plugin)) {
-        for (const char* f : {"trellisor.so", "manifest.ttl", "trellisor.ttl", "presets.ttl"})
-            stamp += fileStamp(j.plugin + "/" + f) + "\n";
-    } else {
-        stamp += fileStamp(j.plugin) + "\n";
-    }
     const signals::StereoPair& track = stereoTrack();
     const std::vector<float>& alone = j.input == Input::kRight ? track.right : track.left;  // a mono job's input
     if (j.input == Input::kStereo)
@@ -401,11 +426,7 @@ Lv2Render makeLv2Job(const Lv2Job& j) {
     std::vector<std::string> args = {DAW_ARDOUR_RENDER, DAW_LV2_BUNDLE, in, out, "--uri", j.lv2Uri};
     args.insert(args.end(), j.options.begin(), j.options.end());
     args.insert(args.end(), {"--report", report, "--keep", session});
-    std::string stamp = fileStamp(DAW_ARDOUR_RENDER) + "\n" +
-                        fileStamp(fs::path(DAW_ARDOUR_RENDER).parent_path() / "render-session.lua") + "\n";
-    for (const char* f : {"trellisor.so", "manifest.ttl", "trellisor.ttl", "presets.ttl"})
-        stamp += fileStamp(std::string(DAW_LV2_BUNDLE) + "/" + f) + "\n";
-    stamp += "input " + std::to_string(hashSamples(exactInput())) + "\n";
+    std::string stamp = driverStamp() + pluginStamp(DAW_LV2_BUNDLE) + "input " + std::to_string(hashSamples(exactInput())) + "\n";
     for (const std::string& a : args) stamp += a + " ";
     stamp += "\n";
 
@@ -439,9 +460,7 @@ Lv2Render makeLv2Job(const Lv2Job& j) {
 
 const Render& render(const Config& c) {
     static std::map<std::string, Render> done;
-    auto found = done.find(c.name);
-    if (found == done.end()) found = done.emplace(c.name, make(c)).first;
-    return found->second;
+    return madeOnce(done, c.name, [&] { return make(c); });
 }
 
 const std::vector<Job>& jobs() {
@@ -456,30 +475,20 @@ const std::vector<Job>& jobs() {
     return all;
 }
 
-const Job& job(const std::string& name) {
-    for (const Job& j : jobs())
-        if (j.name == name) return j;
-    throw std::invalid_argument("no DAW render job " + name);
-}
+const Job& job(const std::string& name) { return named(jobs(), name, "DAW render job"); }
 
 const JobRender& render(const Job& j) {
     static std::map<std::string, JobRender> done;
-    auto found = done.find(j.name);
-    if (found == done.end()) found = done.emplace(j.name, makeJob(j)).first;
-    return found->second;
+    return madeOnce(done, j.name, [&] { return makeJob(j); });
 }
 
 const GridRender& monoRenderOnGrid(Input channel, size_t offset) {
     static std::map<std::pair<Input, size_t>, GridRender> done;
-    const auto key = std::make_pair(channel, offset);
-    auto found = done.find(key);
-    if (found == done.end()) {
+    return madeOnce(done, std::make_pair(channel, offset), [&] {
         const signals::StereoPair& track = stereoTrack();
         const bool right = channel == Input::kRight;
-        found = done.emplace(key, makeGridRender(right ? track.right : track.left, {}, offset, right ? "right" : "left"))
-                    .first;
-    }
-    return found->second;
+        return makeGridRender(right ? track.right : track.left, {}, offset, right ? "right" : "left");
+    });
 }
 
 const std::vector<float>& exactInput() {
@@ -497,7 +506,8 @@ const std::vector<float>& exactInput() {
 }
 
 const std::vector<Lv2Job>& lv2Jobs() {
-    const std::string first(trellisor::kPresets[0].name), last(trellisor::kPresets[trellisor::kNumPresets - 1].name);
+    static const std::string first(trellisor::kPresets[0].name),
+        last(trellisor::kPresets[trellisor::kNumPresets - 1].name);
     static const std::vector<Lv2Job> all = {
         {"mono-first-preset", trellisor::kMono.lv2Uri, {"--preset", first}},
         {"mono-last-preset", trellisor::kMono.lv2Uri, {"--preset", last}},
@@ -507,25 +517,17 @@ const std::vector<Lv2Job>& lv2Jobs() {
     return all;
 }
 
-const Lv2Job& lv2Job(const std::string& name) {
-    for (const Lv2Job& j : lv2Jobs())
-        if (j.name == name) return j;
-    throw std::invalid_argument("no LV2 render job " + name);
-}
+const Lv2Job& lv2Job(const std::string& name) { return named(lv2Jobs(), name, "LV2 render job"); }
 
 const Lv2Render& render(const Lv2Job& j) {
     static std::map<std::string, Lv2Render> done;
-    auto found = done.find(j.name);
-    if (found == done.end()) found = done.emplace(j.name, makeLv2Job(j)).first;
-    return found->second;
+    return madeOnce(done, j.name, [&] { return makeLv2Job(j); });
 }
 
 const GridRender& exactRenderOnGrid(const std::vector<std::string>& options, size_t offset) {
     static std::map<std::pair<std::vector<std::string>, size_t>, GridRender> done;
-    const auto key = std::make_pair(options, offset);
-    auto found = done.find(key);
-    if (found == done.end()) found = done.emplace(key, makeGridRender(exactInput(), options, offset, "exact")).first;
-    return found->second;
+    return madeOnce(done, std::make_pair(options, offset),
+                    [&] { return makeGridRender(exactInput(), options, offset, "exact"); });
 }
 
 }  // namespace daw
