@@ -33,12 +33,14 @@ using namespace trellisor::lv2;
 using trellisor::ParamKind;
 
 // The shortest decimal that reads back as exactly this float, always with a
-// decimal point (Turtle reads "1" as an integer).
+// point and never an exponent (512.0, 0.98): Turtle reads "1" as an integer
+// and "1e-05" as a double, and hosts apply a preset's value only as a
+// decimal (lv2file and Qtractor 0.9.31 skip or misread the others).
 std::string decimal(float value) {
-    char text[32];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     std::string out(text, end);
-    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    if (out.find('.') == std::string::npos) out += ".0";
     return out;
 }
 
@@ -63,19 +65,6 @@ std::string appliesToEveryPlugin() {
     std::string out = "lv2:appliesTo ";
     for (const trellisor::Variant* v : trellisor::kVariants)
         out += std::string(v == trellisor::kVariants[0] ? "" : ", ") + "<" + v->lv2Uri + ">";
-    return out;
-}
-
-// A preset's value: the shortest decimal with a point that reads back as
-// exactly this float, never an exponent (512.0, 0.98). Hosts apply a
-// decimal as the control port's float; an integer literal or a double
-// (1e-05) reaches some as another type, which they skip or misread (lv2file
-// and Qtractor 0.9.31 apply neither).
-std::string presetValue(float value) {
-    char text[64];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    std::string out(text, end);
-    if (out.find('.') == std::string::npos) out += ".0";
     return out;
 }
 
@@ -108,7 +97,7 @@ std::string manifest() {
 
 // Each preset sets the seven controls, never the enabled port: choosing a
 // sound does not switch the effect on or off. Every value is a decimal, a
-// list's whole number too (presetValue).
+// list's whole number too (decimal).
 
 std::string presets() {
     std::ostringstream t;
@@ -125,7 +114,7 @@ std::string presets() {
         for (const auto& p : trellisor::kParams) {
             t << (p.index == 0 ? " [\n" : " , [\n")
               << "        lv2:symbol " << quoted(p.symbol) << " ;\n"
-              << "        pset:value " << presetValue(preset.ports[p.index]) << "\n"
+              << "        pset:value " << decimal(preset.ports[p.index]) << "\n"
               << "    ]";
         }
         t << " .\n";
